@@ -1,0 +1,97 @@
+#include "platform/settingskey.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+QString configHome() {
+    const QByteArray fromEnv = qgetenv("XDG_CONFIG_HOME");
+    if (!fromEnv.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(fromEnv)))
+        return QString::fromLocal8Bit(fromEnv);
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QString fileProblem(const QString& path) {
+    return QStringLiteral("the settings file '%1' cannot be read").arg(path);
+}
+
+// QSettings treats an unreadable or malformed file as empty; refuse it instead.
+void checkReadable(const QSettings& settings, const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isReadable()))
+        throw SettingsKeyError(fileProblem(path).toStdString());
+    if (settings.status() == QSettings::FormatError)
+        throw SettingsKeyError(
+            QStringLiteral("the settings file '%1' is damaged").arg(path).toStdString());
+    if (settings.status() == QSettings::AccessError)
+        throw SettingsKeyError(fileProblem(path).toStdString());
+}
+
+std::unique_ptr<QSettings> openSettings(const QString& path) {
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    checkReadable(*settings, path);
+    return settings;
+}
+
+} // namespace
+
+QString SettingsKey::filePath() {
+    return configHome() + QStringLiteral("/Quillmoor/Kestrune.conf");
+}
+
+SettingsKey::SettingsKey(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
+SettingsKey::SettingsKey(SettingsKey&&) noexcept = default;
+
+SettingsKey::~SettingsKey() {
+    if (settings_)
+        settings_->sync();
+}
+
+SettingsKey SettingsKey::openOrCreate() {
+    const QString path = filePath();
+    // A folder that cannot be created shows up as a failure of the first write.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return SettingsKey(openSettings(path));
+}
+
+std::unique_ptr<SettingsKey> SettingsKey::openExisting() {
+    const QString path = filePath();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (!info.isReadable() || settings->status() != QSettings::NoError)
+        return nullptr;
+    return std::unique_ptr<SettingsKey>(new SettingsKey(std::move(settings)));
+}
+
+bool SettingsKey::exists(const QString& name) const {
+    return settings_->contains(name);
+}
+
+int32_t SettingsKey::readInteger(const QString& name) const {
+    const QVariant value = settings_->value(name);
+    if (!value.isValid())
+        throw SettingsKeyError(
+            QStringLiteral("Failed to get data for '%1'").arg(name).toStdString());
+    bool ok = false;
+    // Values read from the file are text; values written through this key are still numbers.
+    const bool scalar = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Int;
+    const int number = scalar ? value.toString().toInt(&ok, 10) : 0;
+    if (!ok)
+        throw SettingsKeyError(
+            QStringLiteral("Invalid data type for '%1'").arg(name).toStdString());
+    return number;
+}
+
+void SettingsKey::writeInteger(const QString& name, int32_t value) {
+    settings_->setValue(name, value);
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError)
+        throw SettingsKeyError(QStringLiteral("Failed to set data for '%1' (%2 cannot be written)")
+                                   .arg(name, filePath())
+                                   .toStdString());
+}
