@@ -18,10 +18,14 @@ TAnalyzeWin::TAnalyzeWin(QWidget* parent)
     surface_.fill(Qt::white);
     present();
     AnalizeList->setSortingEnabled(false);
-    AnalizeList->setColumnWidth(1, 36);
-    AnalizeList->setColumnWidth(0, 113 - 36 - 4);
+    // The count keeps its 36 pixels at the right edge; the level takes what the frame and the
+    // scroll bar leave, so no count is ever cut off.
+    QHeaderView* header = AnalizeList->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, 36);
     AnalizeList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    AnalizeList->header()->setStretchLastSection(false);
     connect(AnalizeList, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 // The row that loses its state reports first, the new one last.

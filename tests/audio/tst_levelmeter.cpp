@@ -1,3 +1,4 @@
+#include "app/formfont.h"
 #include "app/processflags.h"
 #include "audio/analyzewin.h"
 #include "audio/levelanalysis.h"
@@ -10,6 +11,7 @@
 
 #include "app/hooks.h"
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QSettings>
 #include <QtTest>
@@ -39,6 +41,7 @@ int litSegments(const TMeterWindow& meter, char side) {
 class TestLevelMeter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void channelLevels_data();
     void channelLevels();
@@ -51,6 +54,10 @@ private Q_SLOTS:
     void intervalAndCorrectionSurviveARestart();
     void armingAndFinishing();
 };
+
+void TestLevelMeter::initTestCase() {
+    RegisterFormFontSubstitutes();
+}
 
 void TestLevelMeter::init() {
     ClearModalActions();
@@ -146,6 +153,10 @@ void TestLevelMeter::analysisGraphAndList() {
         QCOMPARE(rowOf(y), 0);
 
     QCOMPARE(window.AnalizeList->topLevelItemCount(), 100);
+    // The count column is 36 wide and wholly in view beside the level column.
+    const QHeaderView* header = window.AnalizeList->header();
+    QCOMPARE(header->sectionSize(1), 36);
+    QCOMPARE(header->sectionViewportPosition(1) + 36, window.AnalizeList->viewport()->width());
     QCOMPARE(window.AnalizeList->topLevelItem(0)->text(0), QStringLiteral("50"));
     QCOMPARE(window.AnalizeList->topLevelItem(0)->text(1), QStringLiteral("10"));
     QCOMPARE(window.AnalizeList->topLevelItem(1)->text(0), QStringLiteral("20"));
@@ -185,6 +196,13 @@ void TestLevelMeter::meterLayout() {
     QCOMPARE(meter.MasterVol->geometry(), QRect(80, 8, 16, 113));
     QCOMPARE(meter.WaveVol->geometry(), QRect(112, 8, 16, 113));
     QCOMPARE(meter.Bevel2->geometry(), QRect(40, 8, 25, 110));
+    // Every percent label shows a full "100%" inside the window.
+    for (const QLabel* percent : {meter.LMaxLevel, meter.RMaxLevel, meter.MVol, meter.WVol}) {
+        QVERIFY2(percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")) <=
+                     percent->contentsRect().width(),
+                 qPrintable(percent->objectName()));
+        QVERIFY(QRect(0, 0, 141, 215).contains(percent->geometry()));
+    }
     QCOMPARE(meter.K1->title(), QStringLiteral("更新間隔"));
     QCOMPARE(meter.K2->text(), QStringLiteral("ボリューム補正"));
     QVERIFY(!meter.Timer->isActive());
