@@ -137,10 +137,13 @@ void CloseMixer() {
     MixerState.MixerHandle.reset();
 }
 
-std::optional<PeakLevels> ReadPeakLevels() {
+std::optional<PeakLevels> ReadPeakLevels(std::optional<int64_t> atSteadyNs) {
     if (!MixerState.MixerHandle || !MixerState.PeakControlId)
         return std::nullopt;
-    const auto values = MixerState.MixerHandle->signedValues(*MixerState.PeakControlId);
+    MixerDevice& device = *MixerState.MixerHandle;
+    const MixerId meter = *MixerState.PeakControlId;
+    const auto values =
+        atSteadyNs ? device.signedValuesAt(meter, *atSteadyNs) : device.signedValues(meter);
     if (!values)
         return std::nullopt;
     return PeakLevels{(*values)[0], (*values)[1]};

@@ -39,8 +39,9 @@ struct PeakLevels {
     int32_t left = 0;
     int32_t right = 0;
 };
-// The peak meter's two channels; no reading on failure or without a peak meter.
-std::optional<PeakLevels> ReadPeakLevels();
+// The peak meter's two channels, read now or as at a recent moment of the steady clock (ns); no
+// reading on failure or without a peak meter.
+std::optional<PeakLevels> ReadPeakLevels(std::optional<int64_t> atSteadyNs = std::nullopt);
 
 // Raw volumes; 0 on any failure.
 uint32_t ReadMasterRaw();

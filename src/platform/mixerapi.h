@@ -78,6 +78,13 @@ public:
     virtual bool setUnsignedValue(MixerId controlId, uint32_t value) = 0;
     // A peak meter: two signed values, left and right.
     virtual std::optional<std::array<int32_t, 2>> signedValues(MixerId controlId) = 0;
+    // A peak meter as read at a recent moment of the steady clock (std::chrono::steady_clock, in
+    // ns), not later than now; lets a sampler that wakes seldom take every sample it is due. A
+    // device that keeps no history of its levels reads them now.
+    virtual std::optional<std::array<int32_t, 2>> signedValuesAt(MixerId controlId,
+                                                                 int64_t /*steadyNs*/) {
+        return signedValues(controlId);
+    }
 };
 
 // The devices of the system, by index from 0.

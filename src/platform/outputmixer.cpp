@@ -83,9 +83,14 @@ public:
     }
 
     std::optional<std::array<int32_t, 2>> signedValues(MixerId controlId) override {
+        return signedValuesAt(controlId, OutputStage::steadyNowNs());
+    }
+
+    std::optional<std::array<int32_t, 2>> signedValuesAt(MixerId controlId,
+                                                         int64_t steadyNs) override {
         if (controlId != WavePeakMeter)
             return std::nullopt;
-        const OutputStage::Peaks peaks = OutputStage::instance().takePeaks();
+        const OutputStage::Peaks peaks = OutputStage::instance().takePeaksUntil(steadyNs);
         return std::array<int32_t, 2>{meterValue(peaks.left), meterValue(peaks.right)};
     }
 

@@ -22,10 +22,11 @@ namespace {
 // interval's start). 20 ms is finer than a frame of video and keeps messages at 50 a second.
 constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
 
+// How long what was heard is kept for readings as of an earlier moment.
+constexpr int64_t kHeardHistoryNs = 2'000'000'000;
+
 int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return OutputStage::steadyNowNs();
 }
 
 // The element's running time now, from its pipeline's clock; false without a clock.
@@ -66,8 +67,8 @@ std::vector<double> peakValues(const GstStructure* s) {
     if (G_VALUE_HOLDS(list, g_value_array_get_type())) {
         const auto* array = static_cast<const GValueArray*>(g_value_get_boxed(list));
         for (guint i = 0; array && i < array->n_values; ++i)
-            values.push_back(g_value_get_double(g_value_array_get_nth(
-                const_cast<GValueArray*>(array), i)));
+            values.push_back(
+                g_value_get_double(g_value_array_get_nth(const_cast<GValueArray*>(array), i)));
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     return values;
@@ -87,8 +88,8 @@ GstElement* systemSink() {
         gst::Owned<GstElement> sink = gst::sink(gst::make(factory));
         if (!sink)
             continue;
-        const bool opens = gst_element_set_state(sink.get(), GST_STATE_READY) ==
-                           GST_STATE_CHANGE_SUCCESS;
+        const bool opens =
+            gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
         gst_element_set_state(sink.get(), GST_STATE_NULL);
         if (opens)
             return sink.release();
@@ -119,13 +120,12 @@ struct KestruneOutputBinClass {
 extern "C" GType kestrune_output_bin_get_type();
 G_DEFINE_TYPE(KestruneOutputBin, kestrune_output_bin, GST_TYPE_BIN)
 
-
 struct OutputStage::State {
     struct Pending {
         KestruneOutputBin* bin;
-        int64_t running; // running time of the block's start, ns
-        int32_t left;
-        int32_t right;
+        int64_t running;  // running time of the block's start, ns
+        int64_t duration; // ns
+        ChannelPeaks peaks;
     };
 
     std::mutex mutex;
@@ -134,9 +134,9 @@ struct OutputStage::State {
     std::vector<KestruneOutputBin*> bins;
     // Peaks measured but not yet heard.
     std::vector<Pending> pending;
-    // The largest heard since the last takePeaks.
-    int32_t heardLeft = 0;
-    int32_t heardRight = 0;
+    // What was heard lately, and the moment the previous reading covered up to.
+    HeardPeaks heard;
+    int64_t lastReadingNs = 0;
 
     // With the mutex held: moves the pending peaks whose time has come into the heard ones.
     void releaseDue(int64_t nowNs) {
@@ -148,10 +148,12 @@ struct OutputStage::State {
         auto keep = std::partition(pending.begin(), pending.end(),
                                    [&](const Pending& p) { return !due(p); });
         for (auto it = keep; it != pending.end(); ++it) {
-            heardLeft = std::max(heardLeft, it->left);
-            heardRight = std::max(heardRight, it->right);
+            const int64_t start =
+                it->bin->anchorSteadyNs + (it->running - it->bin->anchorRunningNs);
+            heard.add(it->bin, start, start + it->duration, it->peaks);
         }
         pending.erase(keep, pending.end());
+        heard.forgetBefore(nowNs - kHeardHistoryNs);
     }
 
     // With the mutex held: forgets what the bin measured and has not been heard.
@@ -159,26 +161,36 @@ struct OutputStage::State {
         std::erase_if(pending, [bin](const Pending& p) { return p.bin == bin; });
     }
 
-    void anchor(KestruneOutputBin* bin) {
+    // Pairs the bin's running time now with the steady clock. A refresh only renews a pairing in
+    // force: one that races with the pipeline's pause must not bring timing back after it.
+    void anchor(KestruneOutputBin* bin, bool refresh) {
         int64_t running = 0;
         if (!runningTimeNow(GST_ELEMENT(bin), running))
             return;
         const int64_t steady = steadyNowNs();
         std::lock_guard lock(mutex);
+        if (refresh && !bin->anchored)
+            return;
         bin->anchored = TRUE;
         bin->anchorSteadyNs = steady;
         bin->anchorRunningNs = running;
     }
 
+    // With the mutex held: the bin's sound stops now, heard or not.
+    void silence(KestruneOutputBin* bin) {
+        dropPending(bin);
+        heard.silence(bin, steadyNowNs());
+    }
+
     void stopTiming(KestruneOutputBin* bin) {
         std::lock_guard lock(mutex);
         bin->anchored = FALSE;
-        dropPending(bin);
+        silence(bin);
     }
 
-    void addPeak(KestruneOutputBin* bin, int64_t running, int32_t left, int32_t right) {
+    void addPeak(KestruneOutputBin* bin, int64_t running, int64_t duration, ChannelPeaks peaks) {
         std::lock_guard lock(mutex);
-        pending.push_back({bin, running, left, right});
+        pending.push_back({bin, running, duration, peaks});
         releaseDue(steadyNowNs());
     }
 
@@ -211,7 +223,7 @@ static void kestrune_output_bin_dispose(GObject* object) {
     {
         std::lock_guard lock(state.mutex);
         std::erase(state.bins, self);
-        state.dropPending(self);
+        state.silence(self);
         self->wave = nullptr;
         self->master = nullptr;
     }
@@ -229,14 +241,18 @@ static void kestrune_output_bin_handle_message(GstBin* bin, GstMessage* message)
     auto& state = OutputStageInternals::state();
     guint64 running = GST_CLOCK_TIME_NONE;
     const std::vector<double> peaks = peakValues(s);
-    if (gst_structure_get_uint64(s, "running-time", &running) &&
-        GST_CLOCK_TIME_IS_VALID(running) && !peaks.empty()) {
+    if (gst_structure_get_uint64(s, "running-time", &running) && GST_CLOCK_TIME_IS_VALID(running) &&
+        !peaks.empty()) {
         // Mono counts the same on both channels.
         const int32_t left = magnitudeFromDb(peaks[0]);
         const int32_t right = peaks.size() > 1 ? magnitudeFromDb(peaks[1]) : left;
-        if (GST_STATE(bin) == GST_STATE_PLAYING)
-            state.anchor(self); // keeps the mapping fresh against clock drift
-        state.addPeak(self, static_cast<int64_t>(running), left, right);
+        guint64 duration = GST_CLOCK_TIME_NONE;
+        if (!gst_structure_get_uint64(s, "duration", &duration) ||
+            !GST_CLOCK_TIME_IS_VALID(duration))
+            duration = kLevelInterval;
+        state.anchor(self, true); // keeps the mapping fresh against clock drift
+        state.addPeak(self, static_cast<int64_t>(running), static_cast<int64_t>(duration),
+                      {left, right});
     }
     gst_message_unref(message);
 }
@@ -251,7 +267,7 @@ static GstStateChangeReturn kestrune_output_bin_change_state(GstElement* element
     const GstStateChangeReturn result =
         GST_ELEMENT_CLASS(kestrune_output_bin_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING && result != GST_STATE_CHANGE_FAILURE)
-        state.anchor(self);
+        state.anchor(self, false);
     return result;
 }
 
@@ -313,12 +329,23 @@ double OutputStage::masterGain() const {
     return state_->masterGain;
 }
 
+int64_t OutputStage::steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 OutputStage::Peaks OutputStage::takePeaks() {
+    return takePeaksUntil(steadyNowNs());
+}
+
+OutputStage::Peaks OutputStage::takePeaksUntil(int64_t moment) {
     std::lock_guard lock(state_->mutex);
-    state_->releaseDue(steadyNowNs());
-    Peaks peaks{state_->heardLeft, state_->heardRight};
-    state_->heardLeft = 0;
-    state_->heardRight = 0;
+    const int64_t now = steadyNowNs();
+    state_->releaseDue(now);
+    moment = std::min(moment, now);
+    const Peaks peaks = state_->heard.loudest(state_->lastReadingNs, moment);
+    state_->lastReadingNs = std::max(state_->lastReadingNs, moment);
     return peaks;
 }
 

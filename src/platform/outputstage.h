@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/heardpeaks.h"
+
 #include <cstdint>
 
 typedef struct _GstElement GstElement;
@@ -19,14 +21,18 @@ public:
     double masterGain() const;
 
     // The largest sample magnitude per channel (0 to 32768, in 16-bit units) heard since the
-    // previous call, measured before both gains; 0 while nothing plays. A peak counts once its
-    // sound is heard (its running time reached on the pipeline's clock), not when it is decoded.
+    // previous reading, measured before both gains; 0 while nothing plays. What is heard is the
+    // level interval (20 ms) that holds a sound, from its start on the pipeline's clock, not when
+    // it is decoded: readings faster than that all give the level of the interval playing.
     // Mono sound counts the same on both channels.
-    struct Peaks {
-        int32_t left = 0;
-        int32_t right = 0;
-    };
+    using Peaks = ChannelPeaks;
     Peaks takePeaks();
+    // The same as of a recent moment of the steady clock (std::chrono::steady_clock, in ns): what
+    // a reading at that moment would have given. Moments later than now are read now; a moment
+    // before the previous reading reads that instant alone.
+    Peaks takePeaksUntil(int64_t steadyNs);
+    // The steady clock's time now, in ns.
+    static int64_t steadyNowNs();
 
     // A new audio sink bin for a media player (playbin's "audio-sink"): the elements above and the
     // system's sink, or a clock-synchronised null sink where there is no audio device. The

@@ -88,6 +88,7 @@ Playback playReading(const QString& path, int intervalMs) {
         if (const std::optional<PeakLevels> levels = ReadPeakLevels())
             result.readings.push_back(*levels);
     });
+    ReadPeakLevels(); // what was heard before is no part of this play
     tick.start();
     player.setNotify(true);
     player.Play();
@@ -257,11 +258,12 @@ void TestMixerOutput::waveVolumeScalesTheSoundButNotTheMeter() {
 void TestMixerOutput::burstIsSeenAtEveryInterval_data() {
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<int>("mostLoudReadings");
-    QTest::newRow("1 ms") << 1 << 3;
+    // At 1 ms the level of the one or two 20 ms intervals that hold the burst is read all along.
+    QTest::newRow("1 ms") << 1 << 45;
     QTest::newRow("100 ms") << 100 << 2;
 }
 
-// A 10 ms burst in a second of silence: every reading gives the largest level since the one
+// A 10 ms burst in a second of silence: every reading gives the largest level heard since the one
 // before, so the burst shows at full level whatever the interval, and only around its time.
 void TestMixerOutput::burstIsSeenAtEveryInterval() {
     QFETCH(int, intervalMs);

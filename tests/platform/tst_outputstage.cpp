@@ -6,11 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <functional>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -109,6 +109,7 @@ class TestOutputStage : public QObject {
 private Q_SLOTS:
     void init();
     void silentWhileNothingPlays();
+    void peaksFollowEachChannel_data();
     void peaksFollowEachChannel();
     void burstIsSeenByFastAndSlowReaders_data();
     void burstIsSeenByFastAndSlowReaders();
@@ -144,16 +145,34 @@ void TestOutputStage::silentWhileNothingPlays() {
     QCOMPARE(peaks.right, 0);
 }
 
+void TestOutputStage::peaksFollowEachChannel_data() {
+    QTest::addColumn<int>("interval");
+    QTest::newRow("20 ms, as the level intervals") << 20;
+    QTest::newRow("1 ms, faster than them") << 1;
+}
+
 void TestOutputStage::peaksFollowEachChannel() {
-    const QList<Reading> readings = readWhilePlaying(FixtureKind::AudioOnly, 20).readings;
+    QFETCH(int, interval);
+    const QList<Reading> readings = readWhilePlaying(FixtureKind::AudioOnly, interval).readings;
     const OutputStage::Peaks most = largest(readings);
     QVERIFY2(std::abs(most.left - 16384) <= 64, qPrintable(QString::number(most.left)));
     QVERIFY2(std::abs(most.right - 8192) <= 64, qPrintable(QString::number(most.right)));
-    // The sound lasts two seconds and the readings say so: loud from the start to the end.
-    int loud = 0;
-    for (const Reading& r : readings)
-        loud += r.peaks.left > 8000 ? 1 : 0;
-    QVERIFY2(loud * 20 >= 1700, qPrintable(QString::number(loud)));
+    // The sound lasts two seconds and the readings say so: loud from the start to the end, with
+    // no silent reading in between however fast they come.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        if (readings[i].peaks.left > 8000) {
+            last = i;
+            if (first < 0)
+                first = i;
+        }
+    }
+    QVERIFY(first >= 0);
+    QVERIFY2(readings[last].atMs - readings[first].atMs >= 1900,
+             qPrintable(QString::number(readings[last].atMs - readings[first].atMs)));
+    for (qsizetype i = first; i <= last; ++i)
+        QVERIFY2(readings[i].peaks.left > 8000, qPrintable(QString::number(readings[i].atMs)));
     drainPeaks();
     QTest::qWait(30);
     const OutputStage::Peaks after = OutputStage::instance().takePeaks();

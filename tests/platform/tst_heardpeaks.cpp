@@ -1,0 +1,61 @@
+#include "platform/heardpeaks.h"
+
+#include <QtTest>
+
+// Two sources: a plays [0, 20) then [20, 40); b plays [30, 50). Times in nanoseconds.
+class TestHeardPeaks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loudestDuringASpan_data();
+    void loudestDuringASpan();
+};
+
+void TestHeardPeaks::loudestDuringASpan_data() {
+    QTest::addColumn<qint64>("silenceAAt");   // -1: a plays on
+    QTest::addColumn<qint64>("forgetBefore"); // -1: nothing forgotten
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+
+    QTest::newRow("span reaching the first start") << -1LL << -1LL << -10LL << 0LL << 100 << 50;
+    QTest::newRow("fast reader inside an interval") << -1LL << -1LL << 5LL << 6LL << 100 << 50;
+    QTest::newRow("interval ends before its end instant")
+        << -1LL << -1LL << 19LL << 20LL << 200 << 10;
+    QTest::newRow("slow reader sees everything") << -1LL << -1LL << 0LL << 100LL << 200 << 300;
+    QTest::newRow("after the sound") << -1LL << -1LL << 50LL << 60LL << 0 << 0;
+    QTest::newRow("backwards reads the instant") << -1LL << -1LL << 60LL << 25LL << 200 << 10;
+    QTest::newRow("empty reads the instant") << -1LL << -1LL << 35LL << 35LL << 200 << 300;
+    QTest::newRow("silenced source stops at once") << 25LL << -1LL << 25LL << 29LL << 0 << 0;
+    QTest::newRow("silenced source heard before") << 25LL << -1LL << 20LL << 25LL << 200 << 10;
+    QTest::newRow("silence leaves others") << 25LL << -1LL << 25LL << 30LL << 5 << 300;
+    QTest::newRow("forgotten intervals") << -1LL << 45LL << 0LL << 100LL << 5 << 300;
+    QTest::newRow("still playing is kept") << -1LL << 39LL << 0LL << 100LL << 200 << 300;
+}
+
+void TestHeardPeaks::loudestDuringASpan() {
+    QFETCH(qint64, silenceAAt);
+    QFETCH(qint64, forgetBefore);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    const int a = 0;
+    const int b = 0;
+    HeardPeaks heard;
+    heard.add(&a, 0, 20, {100, 50});
+    heard.add(&a, 20, 40, {200, 10});
+    heard.add(&b, 30, 50, {5, 300});
+    heard.add(&b, 60, 60, {999, 999}); // empty: never heard
+    if (silenceAAt >= 0)
+        heard.silence(&a, silenceAAt);
+    if (forgetBefore >= 0)
+        heard.forgetBefore(forgetBefore);
+
+    const ChannelPeaks peaks = heard.loudest(from, to);
+    QCOMPARE(peaks.left, left);
+    QCOMPARE(peaks.right, right);
+}
+
+QTEST_GUILESS_MAIN(TestHeardPeaks)
+#include "tst_heardpeaks.moc"
