@@ -12,96 +12,24 @@
 
 #include "platform/mediaplayer.h"
 #include "support/fixtures.h"
+#include "support/median.h"
+#include "support/playbackload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int Runs = 5;
 
-double seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double ownCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// User and system time of another process so far, from /proc.
-double processCpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
-}
-
-// Runs the event loop until the condition holds or the time is up. The condition is looked at
-// every 20 ms: a faster check would wake the program often enough to show in its CPU time.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(20);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// The stage as the sequencer uses it: a black window whose movie area stays hidden until play.
-struct Stage {
-    explicit Stage(int factor) {
-        window.resize(640 * factor, 480 * factor);
-        QPalette black = window.palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window.setPalette(black);
-        window.setAutoFillBackground(true);
-        panel = new QWidget(&window);
-        panel->setPalette(black);
-        panel->setAutoFillBackground(true);
-        panel->setGeometry(0, 0, 640 * factor, 480 * factor);
-        panel->hide();
-        window.show();
-    }
-    QWidget window;
-    QWidget* panel;
-};
-
 double playerFirstFrameMs(const QString& path) {
-    Stage stage(1);
+    BenchStage stage(1);
     TMediaPlayer player;
     player.setFileName(path);
     player.setDisplay(stage.panel);
@@ -109,7 +37,7 @@ double playerFirstFrameMs(const QString& path) {
     if (player.Error() != 0)
         qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
     player.setDisplayRect(QRect(0, 0, 640, 480));
-    runUntil([] { return false; }, 200); // settle
+    RunUntil([] { return false; }, 200); // settle
     QElapsedTimer clock;
     qint64 firstMs = -1;
     QObject::connect(&player, &TMediaPlayer::framePainted, [&] {
@@ -120,33 +48,9 @@ double playerFirstFrameMs(const QString& path) {
     clock.start();
     player.Play();
     stage.panel->show();
-    runUntil([&] { return firstMs >= 0; }, 5000);
+    RunUntil([&] { return firstMs >= 0; }, 5000);
     player.Close();
     return firstMs / 1000.0;
-}
-
-double playerCpuPerSecond(const QString& path, int factor) {
-    Stage stage(factor);
-    TMediaPlayer player;
-    player.setFileName(path);
-    player.setDisplay(stage.panel);
-    player.Open();
-    if (player.Error() != 0)
-        qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
-    player.setDisplayRect(QRect(0, 0, 640 * factor, 480 * factor));
-    bool ended = false;
-    QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { ended = true; });
-    player.setNotify(true);
-    QElapsedTimer wall;
-    const double cpu0 = ownCpuSeconds();
-    wall.start();
-    player.Play();
-    stage.panel->show();
-    runUntil([&] { return ended; }, 120000);
-    const double cpu = ownCpuSeconds() - cpu0;
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    player.Close();
-    return cpu / elapsed;
 }
 
 // gst-launch-1.0 playbin with a fakesink; calls onLine(line, milliseconds since the start of play
@@ -181,7 +85,7 @@ bool runReference(const QString& path, bool verbose,
     process.start(QStringLiteral("gst-launch-1.0"), arguments);
     if (!process.waitForStarted(10000))
         return false;
-    runUntil([&] { return process.state() == QProcess::NotRunning; }, 120000);
+    RunUntil([&] { return process.state() == QProcess::NotRunning; }, 120000);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -200,9 +104,9 @@ double referenceCpuPerSecond(const QString& path) {
     double elapsed = 0;
     runReference(path, false, [&](const QByteArray& line, double ms, qint64 pid) {
         if (line.startsWith("Setting pipeline to PLAYING"))
-            cpu0 = processCpuSeconds(pid);
+            cpu0 = ProcessCpuSeconds(pid);
         else if (line.startsWith("Got EOS")) {
-            cpu = processCpuSeconds(pid) - cpu0;
+            cpu = ProcessCpuSeconds(pid) - cpu0;
             elapsed = ms / 1000;
         }
     });
@@ -229,7 +133,7 @@ int main(int argc, char** argv) {
     // BENCH_ONLY_FACTOR=n: only the player's CPU figure at that factor, for quick comparisons.
     if (qEnvironmentVariableIsSet("BENCH_ONLY_FACTOR")) {
         const int factor = qEnvironmentVariableIntValue("BENCH_ONLY_FACTOR");
-        std::printf("factor %d: %.3f\n", factor, playerCpuPerSecond(path, factor));
+        std::printf("factor %d: %.3f\n", factor, PlayerCpuPerSecond(path, factor));
         return 0;
     }
     std::vector<double> ours;
@@ -238,8 +142,8 @@ int main(int argc, char** argv) {
         ours.push_back(playerFirstFrameMs(path));
         theirs.push_back(referenceFirstFrameMs(path));
     }
-    const double ourFirst = median(ours);
-    const double theirFirst = median(theirs);
+    const double ourFirst = Median(ours);
+    const double theirFirst = Median(theirs);
     std::printf("%-44s %10s %14s %7s\n", "", "Kestrune", "gst-launch", "ratio");
     std::printf("%-44s %10.1f %14.1f %7.2f\n", "first frame after play start, ms (median)",
                 ourFirst, theirFirst, theirFirst > 0 ? ourFirst / theirFirst : 0.0);
@@ -247,7 +151,7 @@ int main(int argc, char** argv) {
 
     const double reference = referenceCpuPerSecond(path);
     for (int factor : {1, 2}) {
-        const double cpu = playerCpuPerSecond(path, factor);
+        const double cpu = PlayerCpuPerSecond(path, factor);
         char label[64];
         std::snprintf(label, sizeof label, "CPU s per s of playback, factor %d", factor);
         std::printf("%-44s %10.3f %14.3f %7.2f%s\n", label, cpu, reference,

@@ -14,7 +14,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QShowEvent>
-#include <QTimer>
 
 TMeterWindow* MeterWindow = nullptr;
 int64_t MaxLevelLeft = 0;
@@ -46,12 +45,10 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
         segment->hide();
     L_Vol_9->setOutlined(false);
 
-    Timer = new QTimer(this);
+    Timer = new TickTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
-    // A 1 ms interval must really tick about a thousand times a second.
-    Timer->setTimerType(Qt::PreciseTimer);
     Timer->setInterval(10);
-    connect(Timer, &QTimer::timeout, this, &TMeterWindow::TimerTimer);
+    connect(Timer, &TickTimer::timeout, this, [this](qint64 due) { TimerTimer(due); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -150,10 +147,10 @@ void TMeterWindow::showSegments(const std::array<TShape*, 9>& bar, int lit) {
     }
 }
 
-void TMeterWindow::TimerTimer() {
+void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs) {
     if (!MixerState.MixerReady || !MixerState.PeakControlId)
         return;
-    const std::optional<PeakLevels> peaks = ReadPeakLevels();
+    const std::optional<PeakLevels> peaks = ReadPeakLevels(dueSteadyNs);
     if (!peaks)
         return;
     const VolumeCorrection correction{Volflag, ReadMasterRaw(), ReadWaveRaw(), MixerState.MasterMax,

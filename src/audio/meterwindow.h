@@ -1,18 +1,20 @@
 #pragma once
 
+#include "audio/ticktimer.h"
 #include "ui_meterwindow.h"
 
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QMenu;
-class QTimer;
 
 // The level meter: the live left and right output levels as bars of nine segments with their held
 // maxima, and the master and wave volume bars. A timer samples the mixer's peak meter while the
-// window is shown; the right-click menu sets the interval and the volume correction.
+// window is shown (at a 1 ms interval without waking a thousand times a second: see TickTimer);
+// the right-click menu sets the interval and the volume correction.
 class TMeterWindow : public QWidget, public Ui::TMeterWindow {
     Q_OBJECT
 public:
@@ -29,10 +31,10 @@ public:
     QAction* N10ms = nullptr;
     QAction* N50ms = nullptr;
     QAction* N100ms = nullptr;
-    QTimer* Timer = nullptr;
+    TickTimer* Timer = nullptr;
 
-    // One level sample.
-    void TimerTimer();
+    // One level sample: of the level now, or as at the steady-clock moment its tick was due.
+    void TimerTimer(std::optional<int64_t> dueSteadyNs = std::nullopt);
     void RefreshVolumeDisplay();
     void MasterVolScroll(int position);
     void WaveVolScroll(int position);

@@ -1,0 +1,92 @@
+#include "support/playbackload.h"
+
+#include "platform/mediaplayer.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPalette>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+} // namespace
+
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ProcessCpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+}
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(20);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+BenchStage::BenchStage(int factor) {
+    window.resize(640 * factor, 480 * factor);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setAutoFillBackground(true);
+    panel = new QWidget(&window);
+    panel->setPalette(black);
+    panel->setAutoFillBackground(true);
+    panel->setGeometry(0, 0, 640 * factor, 480 * factor);
+    panel->hide();
+    window.show();
+}
+
+double PlayerCpuPerSecond(const QString& path, int factor) {
+    BenchStage stage(factor);
+    TMediaPlayer player;
+    player.setFileName(path);
+    player.setDisplay(stage.panel);
+    player.Open();
+    if (player.Error() != 0)
+        qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
+    player.setDisplayRect(QRect(0, 0, 640 * factor, 480 * factor));
+    bool ended = false;
+    QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { ended = true; });
+    player.setNotify(true);
+    QElapsedTimer wall;
+    const double cpu0 = OwnCpuSeconds();
+    wall.start();
+    player.Play();
+    stage.panel->show();
+    RunUntil([&] { return ended; }, 120000);
+    const double cpu = OwnCpuSeconds() - cpu0;
+    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    player.Close();
+    return cpu / elapsed;
+}
