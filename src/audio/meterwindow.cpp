@@ -35,8 +35,13 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     for (QLabel* heading : {Label1, Label2})
         ApplyFormFont(heading, 12, true);
     setFixedSize(141, 215);
-    // The form's four percent labels are 34 pixels wide, not the classic 24: "100%" needs 33 in
-    // the Gothic font, and a cut-off digit would be misread.
+    // The Gothic font's digits are wider than the classic ones: narrowed, "100%" needs 26 pixels,
+    // and the percent labels are 28 wide (not 24) at the same right edges, so no digit is cut off.
+    for (QLabel* percent : {LMaxLevel, RMaxLevel, MVol, WVol}) {
+        QFont narrow = percent->font();
+        narrow.setStretch(80);
+        percent->setFont(narrow);
+    }
     leftBar_ = {L_Vol_1, L_Vol_2, L_Vol_3, L_Vol_4, L_Vol_5, L_Vol_6, L_Vol_7, L_Vol_8, L_Vol_9};
     rightBar_ = {R_Vol_1, R_Vol_2, R_Vol_3, R_Vol_4, R_Vol_5, R_Vol_6, R_Vol_7, R_Vol_8, R_Vol_9};
     for (TShape* segment : leftBar_)
