@@ -29,9 +29,7 @@ constexpr int Runs = 3;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    PrepareBenchEnvironment();
     QApplication app(argc, argv);
     RegisterFormFontSubstitutes();
     // Settings of its own, so the meter's stored interval is not the user's.
@@ -39,15 +37,11 @@ int main(int argc, char** argv) {
     // The output stage with its own master gain: the meter reads Kestrune's own sound.
     OutputMixerDevices stage{QString()};
     UseMixerDevices devices(&stage);
-
-    const QString path = Fixture(FixtureKind::Benchmark640);
+    const QString path =
+        BenchmarkMovie("Level meter", QStringLiteral("factor 1; median of %1 runs each").arg(Runs));
     if (path.isEmpty())
         return 1;
-    const FixtureFacts facts = FixtureInfo(FixtureKind::Benchmark640);
-    std::printf("Level meter: %s\n  Motion JPEG %d x %d at 25 fps with PCM sound, %.1f s, "
-                "factor 1; Qt platform %s; median of %d runs each\n\n",
-                qPrintable(path), facts.width, facts.height, facts.lengthMs / 1000.0,
-                qgetenv("QT_QPA_PLATFORM").constData(), Runs);
+    const double lengthS = FixtureInfo(FixtureKind::Benchmark640).lengthMs / 1000.0;
 
     TMeterWindow meter;
     if (!MixerState.MixerReady || !MixerState.PeakControlId)
@@ -67,7 +61,7 @@ int main(int argc, char** argv) {
         meter.show();
         ticks = 0;
         shown.push_back(PlayerCpuPerSecond(path, 1));
-        tickRates.push_back(static_cast<double>(ticks) / (facts.lengthMs / 1000.0));
+        tickRates.push_back(static_cast<double>(ticks) / lengthS);
         std::printf("  run %d: hidden %.4f, shown %.4f CPU s per s\n", run + 1, hidden.back(),
                     shown.back());
         std::fflush(stdout);

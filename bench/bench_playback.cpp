@@ -11,7 +11,6 @@
 // Goal: at factor 1 the player needs at most 1.2 times the reference's CPU.
 
 #include "platform/mediaplayer.h"
-#include "support/fixtures.h"
 #include "support/median.h"
 #include "support/playbackload.h"
 
@@ -31,12 +30,7 @@ constexpr int Runs = 5;
 double playerFirstFrameMs(const QString& path) {
     BenchStage stage(1);
     TMediaPlayer player;
-    player.setFileName(path);
-    player.setDisplay(stage.panel);
-    player.Open();
-    if (player.Error() != 0)
-        qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
-    player.setDisplayRect(QRect(0, 0, 640, 480));
+    OpenOnStage(player, stage, path, QRect(0, 0, 640, 480));
     RunUntil([] { return false; }, 200); // settle
     QElapsedTimer clock;
     qint64 firstMs = -1;
@@ -116,19 +110,12 @@ double referenceCpuPerSecond(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    PrepareBenchEnvironment();
     QApplication app(argc, argv);
-
-    const QString path = Fixture(FixtureKind::Benchmark640);
+    const QString path =
+        BenchmarkMovie("Playback", QStringLiteral("%1 runs for the first frame").arg(Runs));
     if (path.isEmpty())
         return 1;
-    const FixtureFacts facts = FixtureInfo(FixtureKind::Benchmark640);
-    std::printf("Playback: %s\n  Motion JPEG %d x %d at 25 fps with PCM sound, %.1f s; Qt platform "
-                "%s; %d runs for the first frame\n\n",
-                qPrintable(path), facts.width, facts.height, facts.lengthMs / 1000.0,
-                qgetenv("QT_QPA_PLATFORM").constData(), Runs);
 
     // BENCH_ONLY_FACTOR=n: only the player's CPU figure at that factor, for quick comparisons.
     if (qEnvironmentVariableIsSet("BENCH_ONLY_FACTOR")) {

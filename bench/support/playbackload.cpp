@@ -1,12 +1,15 @@
 #include "support/playbackload.h"
 
 #include "platform/mediaplayer.h"
+#include "support/fixtures.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPalette>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -67,15 +70,37 @@ BenchStage::BenchStage(int factor) {
     window.show();
 }
 
-double PlayerCpuPerSecond(const QString& path, int factor) {
-    BenchStage stage(factor);
-    TMediaPlayer player;
+void PrepareBenchEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+QString BenchmarkMovie(const char* title, const QString& setting) {
+    const QString path = Fixture(FixtureKind::Benchmark640);
+    if (path.isEmpty())
+        return path;
+    const FixtureFacts facts = FixtureInfo(FixtureKind::Benchmark640);
+    std::printf("%s: %s\n  Motion JPEG %d x %d at 25 fps with PCM sound, %.1f s; Qt platform %s; "
+                "%s\n\n",
+                title, qPrintable(path), facts.width, facts.height, facts.lengthMs / 1000.0,
+                qgetenv("QT_QPA_PLATFORM").constData(), qPrintable(setting));
+    return path;
+}
+
+void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, const QRect& area) {
     player.setFileName(path);
     player.setDisplay(stage.panel);
     player.Open();
     if (player.Error() != 0)
         qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
-    player.setDisplayRect(QRect(0, 0, 640 * factor, 480 * factor));
+    player.setDisplayRect(area);
+}
+
+double PlayerCpuPerSecond(const QString& path, int factor) {
+    BenchStage stage(factor);
+    TMediaPlayer player;
+    OpenOnStage(player, stage, path, QRect(0, 0, 640 * factor, 480 * factor));
     bool ended = false;
     QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { ended = true; });
     player.setNotify(true);

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class TMediaPlayer;
+
 // Pieces the playback benchmarks share: CPU clocks, an event loop that runs until a condition
 // holds, and one movie played to its end on a stage as the sequencer shows it.
 
@@ -23,6 +25,18 @@ struct BenchStage {
     QWidget window;
     QWidget* panel;
 };
+
+// Before the application object exists: Qt's offscreen platform unless another is asked for, and
+// sizes in device pixels.
+void PrepareBenchEnvironment();
+
+// The benchmark movie (640 x 480 Motion JPEG with sound), made if need be, after a heading line
+// naming it and the run's setting; empty when it cannot be made.
+QString BenchmarkMovie(const char* title, const QString& setting);
+
+// Opens the movie with the stage's panel as its picture, drawn at the area; a movie that does not
+// open ends the benchmark.
+void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, const QRect& area);
 
 // Plays the movie to its end on a stage at the factor; gives the CPU seconds this process spent
 // per second of playback, from the start of play to its end.
