@@ -49,9 +49,11 @@ private Q_SLOTS:
     void analysisGraphAndList();
     void meterLayout();
     void tickShowsLevelsAndHoldsMaxima();
+    void unchangedLevelsRedrawNothing();
     void volumeBarsFollowTheUserAndTheMixer();
     void intervalAndCorrectionSurviveARestart_data();
     void intervalAndCorrectionSurviveARestart();
+    void storedIntervalOffTheMenuIsKept();
     void armingAndFinishing();
 };
 
@@ -248,6 +250,43 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     QCOMPARE(std::accumulate(LevelHistogram.begin(), LevelHistogram.end(), 0), 0);
 }
 
+// Counts the paint events of a window's widgets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TestLevelMeter::unchangedLevelsRedrawNothing() {
+    TestEnvironment env;
+    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
+    UseMixerDevices use(&mixer);
+    TMeterWindow meter;
+    Volflag = false;
+    meter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&meter));
+    DoubleControl* peak = mixer.control(0, peakId);
+    peak->peaks = {-16384, 16384};
+    meter.TimerTimer();
+    QTest::qWait(50);
+    PaintCounter counter;
+    for (QWidget* child : meter.findChildren<QWidget*>())
+        child->installEventFilter(&counter);
+
+    meter.TimerTimer();
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+
+    peak->peaks = {-8192, 16384};
+    meter.TimerTimer();
+    QTest::qWait(50);
+    QVERIFY(counter.paints > 0);
+}
+
 void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
@@ -311,6 +350,23 @@ void TestLevelMeter::intervalAndCorrectionSurviveARestart() {
     meter.show();
     QVERIFY(!meter.K2->isChecked());
     QCOMPARE(meter.Timer->interval(), interval);
+}
+
+// An interval no menu item offers checks no item, leaves the timer at the form's 10 ms and is
+// written back as it was.
+void TestLevelMeter::storedIntervalOffTheMenuIsKept() {
+    TestEnvironment env;
+    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
+    UseMixerDevices use(&mixer);
+    env.writeSettings("[General]\nInterval=7\nVolflag=0\n");
+    {
+        TMeterWindow meter;
+        QCOMPARE(Interval, 7);
+        for (const QAction* item : meter.K1->actions())
+            QVERIFY2(!item->isChecked(), qPrintable(item->text()));
+        QCOMPARE(meter.Timer->interval(), 10);
+    }
+    QVERIFY(env.readSettings().contains("Interval=7\n"));
 }
 
 void TestLevelMeter::armingAndFinishing() {
