@@ -81,8 +81,8 @@ public:
     // A peak meter as read at a recent moment of the steady clock (std::chrono::steady_clock, in
     // ns), not later than now; lets a sampler that wakes seldom take every sample it is due. A
     // device that keeps no history of its levels reads them now.
-    virtual std::optional<std::array<int32_t, 2>> signedValuesAt(MixerId controlId,
-                                                                 int64_t /*steadyNs*/) {
+    virtual std::optional<std::array<int32_t, 2>>
+    signedValuesAt(MixerId controlId, [[maybe_unused]] int64_t steadyNs) {
         return signedValues(controlId);
     }
 };

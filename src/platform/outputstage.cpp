@@ -25,10 +25,6 @@ constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
 
-int64_t steadyNowNs() {
-    return OutputStage::steadyNowNs();
-}
-
 // The element's running time now, from its pipeline's clock; false without a clock.
 bool runningTimeNow(GstElement* element, int64_t& running) {
     GstClock* clock = gst_element_get_clock(element);
