@@ -243,10 +243,25 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     MovieActive = true;
     peak->peaks = {0, -32768};
     MixerState.PeakRange = 16384;
+    // Ticks while the message is up open no second one (one that opens is closed at once).
     QStringList texts;
-    PressOnNextModal(QStringLiteral("OK"), &texts);
+    int moreBoxes = 0;
+    OnNextModal([&](QWidget* box) {
+        texts = WidgetTexts(box);
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget* other = QApplication::activeModalWidget();
+            if (other && other != box && ClickButton(other, QStringLiteral("OK")))
+                ++moreBoxes;
+        });
+        closer.start(10);
+        meter.TimerTimer();
+        meter.TimerTimer();
+        ClickButton(box, QStringLiteral("OK"));
+    });
     meter.TimerTimer();
     QVERIFY(texts.contains(QStringLiteral("Vol Over!")));
+    QCOMPARE(moreBoxes, 0);
     QCOMPARE(std::accumulate(LevelHistogram.begin(), LevelHistogram.end(), 0), 0);
 }
 
