@@ -53,7 +53,8 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     Timer = new TickTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(10);
-    connect(Timer, &TickTimer::timeout, this, [this](qint64 due) { TimerTimer(due); });
+    connect(Timer, &TickTimer::timeout, this,
+            [this](qint64 due, bool moreFollow) { TimerTimer(due, moreFollow); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -152,7 +153,17 @@ void TMeterWindow::showSegments(const std::array<TShape*, 9>& bar, int lit) {
     }
 }
 
-void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs) {
+void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs, bool moreFollow) {
+    sampleLevels(dueSteadyNs);
+    // A segment switched on and off again between two frames would cost a redraw and show
+    // nothing: the bars show what the last tick before drawing measured.
+    if (!moreFollow) {
+        showSegments(leftBar_, litLeft_);
+        showSegments(rightBar_, litRight_);
+    }
+}
+
+void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
     if (!MixerState.MixerReady || !MixerState.PeakControlId)
         return;
     const std::optional<PeakLevels> peaks = ReadPeakLevels(dueSteadyNs);
@@ -161,7 +172,7 @@ void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs) {
     const VolumeCorrection correction{Volflag, ReadMasterRaw(), ReadWaveRaw(), MixerState.MasterMax,
                                       MixerState.WaveMax};
     const ChannelLevel left = LeftChannelLevel(peaks->left, MixerState.PeakRange, correction);
-    showSegments(leftBar_, left.segments);
+    litLeft_ = left.segments;
     const ChannelLevel right = RightChannelLevel(peaks->right, MixerState.PeakRange, correction);
 
     if (CountLevel(left.percent, right.percent) == LevelCount::OutOfRange && !volOverShown_) {
@@ -179,7 +190,7 @@ void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs) {
         MaxLevelRight = right.percent;
         RMaxLevel->setText(percentText(MaxLevelRight));
     }
-    showSegments(rightBar_, right.segments);
+    litRight_ = right.segments;
 }
 
 void TMeterWindow::RefreshVolumeDisplay() {

@@ -33,8 +33,9 @@ public:
     QAction* N100ms = nullptr;
     TickTimer* Timer = nullptr;
 
-    // One level sample: of the level now, or as at the steady-clock moment its tick was due.
-    void TimerTimer(std::optional<int64_t> dueSteadyNs = std::nullopt);
+    // One level sample: of the level now, or as at the steady-clock moment its tick was due. With
+    // more ticks following at once, the bars are left for the last of them to draw.
+    void TimerTimer(std::optional<int64_t> dueSteadyNs = std::nullopt, bool moreFollow = false);
     void RefreshVolumeDisplay();
     void MasterVolScroll(int position);
     void WaveVolScroll(int position);
@@ -52,10 +53,15 @@ private:
     void FormShow();
     void FormHide();
     void chooseInterval(QAction* item, int32_t interval);
+    // The level tick's reading and arithmetic, the analysis step and the held levels.
+    void sampleLevels(std::optional<int64_t> dueSteadyNs);
     void showSegments(const std::array<TShape*, 9>& bar, int lit);
 
     std::array<TShape*, 9> leftBar_{};
     std::array<TShape*, 9> rightBar_{};
+    // The segments the latest tick lit in each bar.
+    int litLeft_ = 0;
+    int litRight_ = 0;
     bool volOverShown_ = false;
 };
 

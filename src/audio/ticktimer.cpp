@@ -40,6 +40,6 @@ void TickTimer::wake() {
     while (wake_.isActive() && nextDueNs_ <= now) {
         const int64_t due = nextDueNs_;
         nextDueNs_ += interval;
-        Q_EMIT timeout(due);
+        Q_EMIT timeout(due, nextDueNs_ <= now);
     }
 }

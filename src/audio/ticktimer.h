@@ -23,8 +23,10 @@ public:
 
 Q_SIGNALS:
     // One tick, due at dueSteadyNs (std::chrono::steady_clock, in ns), which is never later than
-    // now. A receiver may open a modal loop: the ticks falling due meanwhile are given inside it.
-    void timeout(qint64 dueSteadyNs);
+    // now. moreFollow says that another tick comes at once, before anything is drawn, so a
+    // receiver may leave the drawing to the last. A receiver may open a modal loop: the ticks
+    // falling due meanwhile are given inside it.
+    void timeout(qint64 dueSteadyNs, bool moreFollow);
 
 private:
     void wake();

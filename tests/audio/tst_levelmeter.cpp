@@ -234,6 +234,17 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     QCOMPARE(litSegments(meter, 'R'), 1);
     QCOMPARE(meter.LMaxLevel->text(), QStringLiteral("50%"));
 
+    // Ticks followed at once by more leave the bars to the last one, but each holds its level.
+    peak->peaks = {-32768, 0};
+    meter.TimerTimer(std::nullopt, true);
+    QCOMPARE(litSegments(meter, 'L'), 0);
+    QCOMPARE(litSegments(meter, 'R'), 1);
+    QCOMPARE(meter.LMaxLevel->text(), QStringLiteral("100%"));
+    peak->peaks = {-3641, 0};
+    meter.TimerTimer(std::nullopt, false);
+    QCOMPARE(litSegments(meter, 'L'), 2);
+    QCOMPARE(litSegments(meter, 'R'), 0);
+
     meter.ClearButton->click();
     QCOMPARE(meter.LMaxLevel->text(), QStringLiteral("0%"));
     QCOMPARE(meter.RMaxLevel->text(), QStringLiteral("0%"));

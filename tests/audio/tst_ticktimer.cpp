@@ -39,21 +39,26 @@ void TestTickTimer::everyTickIsGivenInTimeOrder_data() {
     QTest::newRow("50 ms, one a wake") << 50;
 }
 
-// Each tick is due one interval after the one before and is given at the latest a wake after it
-// fell due; over the run about one tick falls due every interval, while the process woke far less
-// often than that for short intervals.
+// Each tick is due one interval after the one before and is given before it would count as a
+// backlog; up to the last wake about one tick falls due every interval, while the process woke far
+// less often than that for short intervals. The bounds leave room for a loaded machine.
 void TestTickTimer::everyTickIsGivenInTimeOrder() {
     QFETCH(int, intervalMs);
     const int64_t interval = int64_t{intervalMs} * 1'000'000;
     TickTimer timer;
     timer.setInterval(intervalMs);
     QCOMPARE(timer.interval(), intervalMs);
-    std::vector<std::pair<int64_t, int64_t>> ticks; // due, given
+    struct Tick {
+        int64_t due;
+        int64_t given;
+        bool moreFollow;
+    };
+    std::vector<Tick> ticks;
     QSet<int64_t> wakes;
     int64_t lastWake = 0;
-    connect(&timer, &TickTimer::timeout, this, [&](qint64 due) {
+    connect(&timer, &TickTimer::timeout, this, [&](qint64 due, bool moreFollow) {
         const int64_t now = OutputStage::steadyNowNs();
-        ticks.emplace_back(due, now);
+        ticks.push_back({due, now, moreFollow});
         // Ticks given in one wake come within microseconds of each other.
         if (now - lastWake > 2'000'000)
             wakes.insert(now);
@@ -64,23 +69,30 @@ void TestTickTimer::everyTickIsGivenInTimeOrder() {
     QVERIFY(timer.isActive());
     QTest::qWait(500);
     timer.stop();
-    const int64_t end = OutputStage::steadyNowNs();
 
     QVERIFY(!ticks.empty());
-    QVERIFY(ticks.front().first >= start + interval);
+    QVERIFY(ticks.front().due >= start + interval);
     for (size_t i = 0; i < ticks.size(); ++i) {
         if (i > 0)
-            QCOMPARE(ticks[i].first - ticks[i - 1].first, interval);
-        QVERIFY(ticks[i].first <= ticks[i].second);
-        QVERIFY2(ticks[i].second - ticks[i].first <= (TickWakeMs + intervalMs + 60) * 1'000'000LL,
-                 "a tick came a long time late");
+            QCOMPARE(ticks[i].due - ticks[i - 1].due, interval);
+        QVERIFY(ticks[i].due <= ticks[i].given);
+        QVERIFY2(ticks[i].given - ticks[i].due <= TickBacklogNs, "a tick came a long time late");
+        // A tick that says more follow at once is followed by one already due.
+        if (ticks[i].moreFollow)
+            QVERIFY(i + 1 < ticks.size() && ticks[i + 1].due <= ticks[i].given);
     }
-    const int64_t due = (end - start) / interval;
+    QVERIFY(!ticks.back().moreFollow);
+    const int64_t due = (ticks.back().given - start) / interval;
     QVERIFY2(int64_t(ticks.size()) >= due - (TickWakeMs + 60) / intervalMs - 1,
              qPrintable(QStringLiteral("%1 of %2").arg(ticks.size()).arg(due)));
-    if (intervalMs < TickWakeMs)
-        QVERIFY2(wakes.size() * 2 < ticks.size(),
+    if (intervalMs < TickWakeMs) {
+        QVERIFY2(static_cast<size_t>(wakes.size()) * 2 < ticks.size(),
                  qPrintable(QStringLiteral("%1 wakes").arg(wakes.size())));
+        // Only the last tick of a wake says that none follows at once.
+        const auto lastOfWake = std::ranges::count(ticks, false, &Tick::moreFollow);
+        QVERIFY2(static_cast<size_t>(lastOfWake) * 2 < ticks.size(),
+                 qPrintable(QStringLiteral("%1 last of a wake").arg(lastOfWake)));
+    }
 }
 
 // A receiver that holds a modal loop for a while: the ticks due meanwhile come inside it, and
