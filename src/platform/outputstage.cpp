@@ -143,12 +143,15 @@ struct OutputStage::State {
         };
         auto keep = std::partition(pending.begin(), pending.end(),
                                    [&](const Pending& p) { return !due(p); });
+        if (keep == pending.end())
+            return;
         for (auto it = keep; it != pending.end(); ++it) {
             const int64_t start =
                 it->bin->anchorSteadyNs + (it->running - it->bin->anchorRunningNs);
             heard.add(it->bin, start, start + it->duration, it->peaks);
         }
         pending.erase(keep, pending.end());
+        // Forgetting only as new sound comes in keeps a fast reader's reading cheap.
         heard.forgetBefore(nowNs - kHeardHistoryNs);
     }
 
