@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,12 @@ double OwnCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double ProcessCpuSeconds(qint64 pid) {
@@ -97,21 +104,35 @@ void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, c
     player.setDisplayRect(area);
 }
 
-double PlayerCpuPerSecond(const QString& path, int factor) {
+void PlayToEnd(const QString& path, int factor, const std::function<void()>& onPlay,
+               const std::function<void()>& onEnd) {
     BenchStage stage(factor);
     TMediaPlayer player;
     OpenOnStage(player, stage, path, QRect(0, 0, 640 * factor, 480 * factor));
     bool ended = false;
     QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { ended = true; });
     player.setNotify(true);
-    QElapsedTimer wall;
-    const double cpu0 = OwnCpuSeconds();
-    wall.start();
+    onPlay();
     player.Play();
     stage.panel->show();
     RunUntil([&] { return ended; }, 120000);
-    const double cpu = OwnCpuSeconds() - cpu0;
-    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    onEnd();
     player.Close();
-    return cpu / elapsed;
+}
+
+double PlayerCpuPerSecond(const QString& path, int factor) {
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    double cpuPerSecond = 0;
+    PlayToEnd(
+        path, factor,
+        [&] {
+            cpu0 = OwnCpuSeconds();
+            wall.start();
+        },
+        [&] {
+            cpuPerSecond =
+                (OwnCpuSeconds() - cpu0) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        });
+    return cpuPerSecond;
 }

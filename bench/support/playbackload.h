@@ -12,6 +12,8 @@ class TMediaPlayer;
 
 // User and system CPU seconds of this process (all threads) so far.
 double OwnCpuSeconds();
+// The same for the calling thread alone.
+double ThreadCpuSeconds();
 // The same for another process, from /proc; 0 when it cannot be read.
 double ProcessCpuSeconds(qint64 pid);
 
@@ -37,6 +39,11 @@ QString BenchmarkMovie(const char* title, const QString& setting);
 // Opens the movie with the stage's panel as its picture, drawn at the area; a movie that does not
 // open ends the benchmark.
 void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, const QRect& area);
+
+// Plays the movie to its end on a stage at the factor; calls onPlay just before play starts and
+// onEnd when it has ended, before the movie is closed.
+void PlayToEnd(const QString& path, int factor, const std::function<void()>& onPlay,
+               const std::function<void()>& onEnd);
 
 // Plays the movie to its end on a stage at the factor; gives the CPU seconds this process spent
 // per second of playback, from the start of play to its end.
