@@ -13,15 +13,24 @@ struct ChannelPeaks {
 // sound with its loudest samples. A reading asks for the loudest sound heard during a span of
 // time, so a slow reader sees every sound however short, and a reader faster than the intervals
 // sees the level of the sound playing at its moment rather than silence between two reports.
+//
+// A report can come late when the machine is busy. Until it comes, a source that has not fallen
+// silent is taken to go on at its latest level for a short while, and a late report that belongs
+// before the span of the reading after it is counted by that reading, so no reading shows a false
+// silence and no sound goes unread.
 class HeardPeaks {
 public:
+    // How long a source's latest level is taken to go on past its interval while the next report
+    // is late.
+    static constexpr int64_t LateReportNs = 60'000'000;
+
     // The source's sound from startNs up to endNs was heard with these peaks.
     void add(const void* source, int64_t startNs, int64_t endNs, ChannelPeaks peaks);
     // The source fell silent at the moment: nothing of it is heard after it.
     void silence(const void* source, int64_t atNs);
-    // The loudest of what was heard during (fromNs, toNs]; a span that is empty or runs backwards
-    // reads the instant toNs.
-    ChannelPeaks loudest(int64_t fromNs, int64_t toNs) const;
+    // The loudest of what was heard during (fromNs, toNs], and of what was reported late from
+    // before it and not read yet; a span that is empty or runs backwards reads the instant toNs.
+    ChannelPeaks read(int64_t fromNs, int64_t toNs);
     // Forgets what had ended before the moment.
     void forgetBefore(int64_t atNs);
 
@@ -31,6 +40,10 @@ private:
         int64_t startNs;
         int64_t endNs;
         ChannelPeaks peaks;
+        // Counted by a reading whose span began after the interval's end.
+        bool read = false;
+        // The source has fallen silent since: its level does not go on past the interval.
+        bool silenced = false;
     };
     std::vector<Interval> intervals_;
 };

@@ -343,7 +343,7 @@ OutputStage::Peaks OutputStage::takePeaksUntil(int64_t moment) {
     const int64_t now = steadyNowNs();
     state_->releaseDue(now);
     moment = std::min(moment, now);
-    const Peaks peaks = state_->heard.loudest(state_->lastReadingNs, moment);
+    const Peaks peaks = state_->heard.read(state_->lastReadingNs, moment);
     state_->lastReadingNs = std::max(state_->lastReadingNs, moment);
     return peaks;
 }
