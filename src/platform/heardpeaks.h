@@ -42,8 +42,18 @@ private:
         ChannelPeaks peaks;
         // Counted by a reading whose span began after the interval's end.
         bool read = false;
-        // The source has fallen silent since: its level does not go on past the interval.
-        bool silenced = false;
     };
+    struct Source {
+        const void* source;
+        // The end of the newest interval of its sound: only that one may go on.
+        int64_t newestEndNs;
+        bool silenced;
+    };
+    Source& sourceOf(const void* source);
+    // Whether the interval is its source's newest and the source has not fallen silent, so its
+    // level goes on while the next report is late.
+    bool goesOn(const Interval& interval) const;
+
     std::vector<Interval> intervals_;
+    std::vector<Source> sources_;
 };

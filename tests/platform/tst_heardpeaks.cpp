@@ -83,6 +83,11 @@ void TestHeardPeaks::lateReports() {
     heard.add(&a, 40, 60, {7, 7});
     QCOMPARE(heard.read(50 + late, 60 + late).left, 7);
     QCOMPARE(heard.read(60 + late, 70 + late).left, 0);
+    // Fallen silent, then heard again: the new sound's level goes on like any.
+    heard.silence(&a, 70 + late);
+    heard.add(&a, 100 + late, 120 + late, {9, 9});
+    QCOMPARE(heard.read(70 + late, 110 + late).left, 9);
+    QCOMPARE(heard.read(125 + late, 130 + late).left, 9);
 }
 
 QTEST_GUILESS_MAIN(TestHeardPeaks)
