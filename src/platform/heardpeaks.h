@@ -40,7 +40,7 @@ private:
         int64_t startNs;
         int64_t endNs;
         ChannelPeaks peaks;
-        // Counted by a reading whose span began after the interval's end.
+        // Counted by a reading already, so a late report is counted once outside its span.
         bool read = false;
     };
     struct Source {
