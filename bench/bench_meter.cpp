@@ -75,8 +75,8 @@ void playWithMeterInTurn(const QString& path, TMeterWindow& meter, Phases& phase
     QTimer turn;
     turn.setInterval(SettleMs + PhaseMs);
     QObject::connect(&turn, &QTimer::timeout, [&] {
-        const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         if (measuring && !first) {
+            const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
             Loads& loads = meter.isVisible() ? phases.shown : phases.hidden;
             loads.process.push_back((OwnCpuSeconds() - cpu0) / seconds);
             loads.uiThread.push_back((ThreadCpuSeconds() - ui0) / seconds);

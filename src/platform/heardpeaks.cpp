@@ -27,7 +27,9 @@ void HeardPeaks::silence(const void* source, int64_t atNs) {
             interval.endNs = std::min(interval.endNs, atNs);
     }
     std::erase_if(intervals_, [](const Interval& i) { return i.endNs <= i.startNs; });
-    sourceOf(source).silenced = true;
+    const auto heard = std::ranges::find(sources_, source, &Source::source);
+    if (heard != sources_.end())
+        heard->silenced = true;
 }
 
 bool HeardPeaks::goesOn(const Interval& interval) const {
