@@ -11,10 +11,10 @@
 //
 // Goal: the meter shown at 1 ms costs at most 1.05 times the playback with the meter hidden.
 
-#include "app/formfont.h"
 #include "audio/meterwindow.h"
 #include "audio/mixer.h"
 #include "audio/ticktimer.h"
+#include "core/formfont.h"
 #include "platform/outputmixer.h"
 #include "support/median.h"
 #include "support/mixerdouble.h"

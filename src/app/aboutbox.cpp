@@ -1,8 +1,8 @@
 #include "app/aboutbox.h"
 
-#include "app/centreonscreen.h"
-#include "app/formfont.h"
 #include "app/programicon.h"
+#include "core/centreonscreen.h"
+#include "core/formfont.h"
 
 TAboutBox* AboutBox = nullptr;
 

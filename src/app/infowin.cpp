@@ -1,8 +1,8 @@
 #include "app/infowin.h"
 
-#include "app/centreonscreen.h"
-#include "app/formatduration.h"
-#include "app/formfont.h"
+#include "core/centreonscreen.h"
+#include "core/formatduration.h"
+#include "core/formfont.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
 #include "app/openinfo.h"
 
-#include "app/formfont.h"
+#include "core/formfont.h"
 #include "playlist/movielist.h"
 
 #include <QPalette>

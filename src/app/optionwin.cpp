@@ -1,11 +1,11 @@
 #include "app/optionwin.h"
 
-#include "app/centreonscreen.h"
-#include "app/formfont.h"
-#include "app/messages.h"
 #include "app/moviesizecheck.h"
-#include "app/numbertext.h"
-#include "app/settingsstore.h"
+#include "core/centreonscreen.h"
+#include "core/formfont.h"
+#include "core/messages.h"
+#include "core/numbertext.h"
+#include "core/settingsstore.h"
 
 TOptionWin* OptionWin = nullptr;
 

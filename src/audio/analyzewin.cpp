@@ -1,7 +1,7 @@
 #include "audio/analyzewin.h"
 
-#include "app/formfont.h"
 #include "audio/levelanalysis.h"
+#include "core/formfont.h"
 
 #include <QHeaderView>
 #include <QPixmap>

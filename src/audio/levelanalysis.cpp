@@ -1,6 +1,6 @@
 #include "audio/levelanalysis.h"
 
-#include "app/processflags.h"
+#include "core/processflags.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "audio/meterwindow.h"
 
-#include "app/formfont.h"
-#include "app/hooks.h"
-#include "app/messages.h"
-#include "app/processflags.h"
-#include "app/settingsstore.h"
 #include "audio/analyzewin.h"
 #include "audio/levelanalysis.h"
 #include "audio/levelmath.h"
 #include "audio/mixer.h"
+#include "core/formfont.h"
+#include "core/hooks.h"
+#include "core/messages.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
 #include "platform/settingskey.h"
 
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "audio/mixer.h"
 
-#include "app/errorreport.h"
-#include "app/hooks.h"
 #include "audio/mixerrules.h"
+#include "core/errorreport.h"
+#include "core/hooks.h"
 #include "platform/outputmixer.h"
 
 TMixerState MixerState;

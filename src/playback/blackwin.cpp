@@ -1,8 +1,8 @@
 #include "playback/blackwin.h"
 
-#include "app/errorreport.h"
-#include "app/messages.h"
-#include "app/settingsstore.h"
+#include "core/errorreport.h"
+#include "core/messages.h"
+#include "core/settingsstore.h"
 #include "platform/cursor.h"
 #include "platform/displaymode.h"
 #include "playback/stagehook.h"

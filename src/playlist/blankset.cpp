@@ -1,7 +1,7 @@
 #include "playlist/blankset.h"
 
-#include "app/centreonscreen.h"
-#include "app/messages.h"
+#include "core/centreonscreen.h"
+#include "core/messages.h"
 #include "playlist/itemdialog.h"
 #include "playlist/playlistrules.h"
 

@@ -1,6 +1,6 @@
 #include "playlist/itemdialog.h"
 
-#include "app/formfont.h"
+#include "core/formfont.h"
 
 #include <QAbstractButton>
 #include <QDialog>

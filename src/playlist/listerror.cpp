@@ -1,6 +1,6 @@
 #include "playlist/listerror.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 QString ListErrorText(int code) {
     switch (code) {

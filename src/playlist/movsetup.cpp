@@ -1,6 +1,6 @@
 #include "playlist/movsetup.h"
 
-#include "app/centreonscreen.h"
+#include "core/centreonscreen.h"
 #include "playlist/itemdialog.h"
 
 TMovSetup* MovSetup = nullptr;

@@ -2,7 +2,7 @@
 
 #include "ui_movsetup.h"
 
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 #include "playlist/playlistitem.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "playlist/playlistitem.h"
 
-#include "app/formatduration.h"
+#include "core/formatduration.h"
 #include "playlist/cp932.h"
 
 #include <algorithm>

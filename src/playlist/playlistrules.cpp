@@ -1,6 +1,6 @@
 #include "playlist/playlistrules.h"
 
-#include "app/numbertext.h"
+#include "core/numbertext.h"
 #include "playback/placement.h"
 
 #include <QRegularExpression>

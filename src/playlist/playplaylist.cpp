@@ -1,9 +1,9 @@
 #include "playlist/playplaylist.h"
 
-#include "app/hooks.h"
-#include "app/processflags.h"
-#include "app/settingsstore.h"
 #include "audio/mixer.h"
+#include "core/hooks.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
 #include "playback/blackwin.h"
 #include "playlist/messagewait.h"
 #include "playlist/movielist.h"

@@ -1,6 +1,6 @@
 #include "app/mainwin.h"
 #include "app/optionwin.h"
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 #include "playback/placement.h"
 #include "support/modal.h"
 #include "support/modalguard.h"

@@ -1,15 +1,15 @@
-#include "app/formfont.h"
-#include "app/processflags.h"
 #include "audio/analyzewin.h"
 #include "audio/levelanalysis.h"
 #include "audio/levelmath.h"
 #include "audio/meterwindow.h"
 #include "audio/mixer.h"
+#include "core/formfont.h"
+#include "core/processflags.h"
 #include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/testenv.h"
 
-#include "app/hooks.h"
+#include "core/hooks.h"
 
 #include <QHeaderView>
 #include <QMenu>

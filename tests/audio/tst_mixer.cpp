@@ -1,5 +1,5 @@
-#include "app/hooks.h"
 #include "audio/mixer.h"
+#include "core/hooks.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
 #include "support/modal.h"

@@ -1,7 +1,7 @@
 // The rules of the XRandR display-mode switch, and the switch where there is no X11 display at
 // all (the offscreen platform, as under Wayland without XWayland or with no display).
 
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 #include "platform/displaymode.h"
 #include "platform/xrandrrules.h"
 #include "playback/blackwin.h"

@@ -2,7 +2,7 @@
 // started by this test. The test itself runs on it through the xcb platform; the programs it
 // ends in various ways are this binary again, as the stage program.
 
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 #include "platform/xrandrdisplaymode.h"
 #include "platform/xrandrguard.h"
 #include "playback/blackwin.h"

@@ -1,5 +1,5 @@
-#include "app/errorwindow.h"
-#include "app/settingsstore.h"
+#include "core/errorwindow.h"
+#include "core/settingsstore.h"
 #include "platform/displaymode.h"
 #include "playback/blackwin.h"
 #include "support/modal.h"

@@ -1,10 +1,10 @@
 // The playlist window: adding movies (by dialog and by dropping) and blanks, the insertion point,
 // deleting, the running total and the two item dialogs, with real movie files.
 
-#include "app/formatduration.h"
-#include "app/hooks.h"
-#include "app/settingsstore.h"
 #include "audio/mixer.h"
+#include "core/formatduration.h"
+#include "core/hooks.h"
+#include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"

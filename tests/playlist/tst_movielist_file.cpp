@@ -1,7 +1,7 @@
 // Saving and loading the playlist from its window: the file dialogs, the overwrite and load
 // questions, the error codes with the file already closed, and the rows loading makes.
 
-#include "app/formatduration.h"
+#include "core/formatduration.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
 #include "playlist/totaltime.h"

@@ -2,12 +2,12 @@
 // movie at its row's placement and volumes, blanks held, stops by key, AfterKey holds, KeyWait
 // cues, and the settings and volumes put back after every run.
 
-#include "app/hooks.h"
 #include "app/mainwin.h"
-#include "app/processflags.h"
-#include "app/settingsstore.h"
 #include "app/startup.h"
 #include "audio/mixer.h"
+#include "core/hooks.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
 #include "playback/blackwin.h"
 #include "playlist/movielist.h"
 #include "playlist/playplaylist.h"

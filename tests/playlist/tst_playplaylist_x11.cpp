@@ -2,9 +2,9 @@
 // a key or click given meanwhile waits in the queue for the next movie, which it then stops, and
 // with it the run.
 
-#include "app/hooks.h"
-#include "app/processflags.h"
-#include "app/settingsstore.h"
+#include "core/hooks.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"

@@ -1,8 +1,8 @@
 #include "mixersetup.h"
 
-#include "app/errorreport.h"
-#include "app/errorwindow.h"
 #include "audio/mixer.h"
+#include "core/errorreport.h"
+#include "core/errorwindow.h"
 #include "modal.h"
 
 namespace {

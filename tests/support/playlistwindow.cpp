@@ -1,6 +1,6 @@
 #include "playlistwindow.h"
 
-#include "app/formatduration.h"
+#include "core/formatduration.h"
 #include "modal.h"
 #include "playlist/movielist.h"
 

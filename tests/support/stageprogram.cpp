@@ -1,6 +1,6 @@
 #include "stageprogram.h"
 
-#include "app/settingsstore.h"
+#include "core/settingsstore.h"
 #include "modal.h"
 #include "platform/xrandrguard.h"
 #include "playback/blackwin.h"

@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "app/processflags.h"
-#include "app/settingsstore.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/maskededit.h"
+#include "core/maskededit.h"
 
 #include <QFocusEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/formatduration.h"
+#include "core/formatduration.h"
 
 QString FormatDuration(int64_t ms) {
     return QString::asprintf("%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),

@@ -1,4 +1,4 @@
-#include "app/numbertext.h"
+#include "core/numbertext.h"
 
 int32_t NumberOr(QStringView text, int32_t d) {
     qsizetype i = 0;

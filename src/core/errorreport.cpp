@@ -1,7 +1,7 @@
-#include "app/errorreport.h"
+#include "core/errorreport.h"
 
-#include "app/errorwindow.h"
-#include "app/settingsstore.h"
+#include "core/errorwindow.h"
+#include "core/settingsstore.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "app/errorwindow.h"
+#include "core/errorwindow.h"
 
-#include "app/formfont.h"
+#include "core/formfont.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "app/processflags.h"
+#include "core/processflags.h"
 
 TPlaybackState PlaybackState = Idle;
 bool MovieActive = false;

@@ -1,4 +1,4 @@
-#include "app/formfont.h"
+#include "core/formfont.h"
 
 #include <QFont>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/centreonscreen.h"
+#include "core/centreonscreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

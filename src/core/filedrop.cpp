@@ -1,4 +1,4 @@
-#include "app/filedrop.h"
+#include "core/filedrop.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

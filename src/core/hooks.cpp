@@ -1,4 +1,4 @@
-#include "app/hooks.h"
+#include "core/hooks.h"
 
 std::function<void()> FinishAnalysis;
 std::function<void()> RefreshVolumeDisplay;

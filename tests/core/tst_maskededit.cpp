@@ -1,5 +1,5 @@
-#include "app/maskededit.h"
-#include "app/numbertext.h"
+#include "core/maskededit.h"
+#include "core/numbertext.h"
 #include "support/typing.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/errorreport.h"
-#include "app/errorwindow.h"
-#include "app/settingsstore.h"
+#include "core/errorreport.h"
+#include "core/errorwindow.h"
+#include "core/settingsstore.h"
 #include "support/modal.h"
 #include "support/testenv.h"
 
