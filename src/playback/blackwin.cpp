@@ -3,7 +3,6 @@
 #include "core/errorreport.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
-#include "platform/cursor.h"
 #include "platform/displaymode.h"
 #include "playback/stagehook.h"
 
@@ -13,14 +12,6 @@
 #include <algorithm>
 
 TBlackWin* BlackWin = nullptr;
-bool CursorShownMemory = true;
-
-void SetCursorShown(bool show) {
-    if (show == CursorShownMemory)
-        return;
-    ShowSystemCursor(show);
-    CursorShownMemory = show;
-}
 
 TBlackWin::TBlackWin(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -33,7 +24,7 @@ TBlackWin::TBlackWin(QWidget* parent)
     Panel1->setAutoFillBackground(true);
     // Presses on the movie area reach the stage itself, so each press is seen exactly once.
     Panel1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    qApp->installEventFilter(new StageMessageHook(*this));
+    qApp->installEventFilter(new StageMessageHook(*this, *Panel1, [this] { FormKeyDown(); }));
 }
 
 TBlackWin::~TBlackWin() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/cursorshown.h"
 #include "ui_blackwin.h"
 
 #include <QWidget>
@@ -43,8 +44,3 @@ private:
 };
 
 extern TBlackWin* BlackWin;
-
-// Whether this program last asked for the cursor to be shown; true at start.
-extern bool CursorShownMemory;
-// Shows or hides the system cursor, moving it at most one step from where it stood at start.
-void SetCursorShown(bool show);

@@ -1,14 +1,16 @@
 #include "playback/stagehook.h"
 
-#include "playback/blackwin.h"
+#include "playback/cursorshown.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-StageMessageHook::StageMessageHook(TBlackWin& stage) : QObject(&stage), stage_(stage) {}
+StageMessageHook::StageMessageHook(QWidget& stage, QWidget& movieArea,
+                                   std::function<void()> startStop)
+    : QObject(&stage), stage_(stage), movieArea_(movieArea), startStop_(std::move(startStop)) {}
 
 bool StageMessageHook::isStage(QObject* object) const {
-    return object == &stage_ || object == stage_.Panel1;
+    return object == &stage_ || object == &movieArea_;
 }
 
 bool StageMessageHook::eventFilter(QObject* watched, QEvent* event) {
@@ -23,10 +25,8 @@ bool StageMessageHook::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isStage(watched) &&
-            stage_.onStartStop) {
-            stage_.onStartStop();
-        }
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isStage(watched))
+            startStop_();
         break;
     default:
         break;
