@@ -14,6 +14,9 @@ extern std::function<void()> FinishAnalysis;
 extern std::function<void()> RefreshVolumeDisplay;
 // Plays one movie file on the stage (main window).
 extern std::function<void(const QString&)> MoviePlay;
+// The stage has just been hidden, the cursor and the display mode given back (level meter
+// window: an analysis that found no room beside the stage opens now).
+extern std::function<void()> StageHidden;
 // Shows the movie-opening notice, drawn before it returns, and hides it again (OpenInfo).
 extern std::function<void()> ShowOpeningNotice;
 extern std::function<void()> HideOpeningNotice;

@@ -2,5 +2,7 @@
 
 TPlaybackState PlaybackState = Idle;
 bool MovieActive = false;
+bool MovieCued = false;
 bool MoreItemsFollow = false;
 bool AnalysisArmed = false;
+bool StageShown = false;

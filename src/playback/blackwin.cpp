@@ -1,7 +1,9 @@
 #include "playback/blackwin.h"
 
 #include "core/errorreport.h"
+#include "core/hooks.h"
 #include "core/messages.h"
+#include "core/processflags.h"
 #include "core/settingsstore.h"
 #include "platform/displaymode.h"
 #include "playback/stagehook.h"
@@ -68,7 +70,14 @@ void TBlackWin::FormKeyDown() {
 }
 
 void TBlackWin::FormShow() {
+    StageShown = true;
     switchDisplayMode();
+    // A box of the switch runs a nested loop, in which the stage may have been hidden again: then
+    // nothing of its show may stay behind.
+    if (!isVisible()) {
+        displayMode_.reset();
+        return;
+    }
     SetCursorShown(false);
 }
 
@@ -76,6 +85,8 @@ void TBlackWin::FormHide() {
     SetCursorShown(true);
     // Releasing the switch gives the previous display mode back.
     displayMode_.reset();
+    StageShown = false;
+    CallHook(StageHidden);
 }
 
 void TBlackWin::switchDisplayMode() {

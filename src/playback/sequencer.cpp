@@ -19,8 +19,7 @@ PlaybackSequencer::PlaybackSequencer(TMediaPlayer& player, TBlackWin& stage, QOb
 
 void PlaybackSequencer::MoviePlay(const QString& path) {
     MovieActive = true;
-    // Whatever play was current is replaced: its notification no longer ends anything.
-    currentPlay_ = 0;
+    endReplacedPlay();
     player_.setFileName(path);
     const TPlayerSettings& s = PlayerSettings;
     stage_.setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
@@ -33,6 +32,8 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
         player_.Open();
         if (player_.Error() != 0) {
             player_.setDisplay(display);
+            // The probe closed whatever the stage showed: nothing is left for it to show.
+            stage_.hideStage();
             ShowMessage(player_.ErrorMessage());
             return;
         }
@@ -73,11 +74,25 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
     stage_.Panel1->setCursor(Qt::BlankCursor);
     stage_.Panel1->hide();
 
-    if (!PlayerSettings.KeyWait)
+    if (PlayerSettings.KeyWait)
+        MovieCued = true;
+    else
         playCued();
 }
 
+void PlaybackSequencer::endReplacedPlay() {
+    // The new movie's open closes the device of whatever was cued, playing or held: that play is
+    // over, and its notification no longer ends anything.
+    currentPlay_ = 0;
+    MovieCued = false;
+    if (PlaybackState != Idle) {
+        PlaybackState = Idle;
+        finishAnalysisIfArmed();
+    }
+}
+
 void PlaybackSequencer::playCued() {
+    MovieCued = false;
     player_.Play();
     currentPlay_ = player_.lastPlay();
     stage_.Panel1->show();
@@ -105,7 +120,10 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
 void PlaybackSequencer::StageStartStop() {
     switch (PlaybackState) {
     case Idle:
-        if (PlayerSettings.KeyWait) {
+        // Only a movie that is cued starts, even when KeyWait was switched off after it was cued;
+        // with nothing cued (a stage up between playlist rows, a show still opening) the input
+        // does nothing, rather than fail at the operator for want of a device.
+        if (MovieCued) {
             stage_.Panel1->hide();
             playCued();
         }
@@ -113,19 +131,21 @@ void PlaybackSequencer::StageStartStop() {
     case Playing:
         PlaybackState = Idle;
         currentPlay_ = 0;
-        player_.Stop();
-        player_.Close();
+        // Another command (Info) may have closed the device already: the stage goes all the same.
+        if (player_.isOpen()) {
+            player_.Stop();
+            player_.Close();
+        }
         stage_.hideStage();
         MoreItemsFollow = false;
         finishAnalysisIfArmed();
         break;
     case Holding:
-        if (PlayerSettings.AfterKey) {
-            if (!MoreItemsFollow)
-                stage_.hideStage();
-            PlaybackState = Idle;
-            finishAnalysisIfArmed();
-        }
+        // A hold is released even when AfterKey was switched off during it.
+        if (!MoreItemsFollow)
+            stage_.hideStage();
+        PlaybackState = Idle;
+        finishAnalysisIfArmed();
         break;
     }
 }

@@ -21,6 +21,7 @@ public:
     void StageStartStop();
 
 private:
+    void endReplacedPlay();
     void playCued();
     void finishAnalysisIfArmed();
 

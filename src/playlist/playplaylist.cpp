@@ -39,16 +39,10 @@ void RestoreRunSettings(const RunSettings& saved) {
     s.MovieAuto = saved.movieAuto;
 }
 
-// A movie that MoviePlay left cued: with KeyWait on, a successful open leaves the state Idle and
-// the stage up, while a failed one hides the stage again.
-bool MovieCued() {
-    return PlaybackState == Idle && PlayerSettings.KeyWait && BlackWin->isVisible();
-}
-
 // Waits for the movie just handed to MoviePlay: for its start input while it is cued, then until
 // it has ended or was stopped (an AfterKey hold included). False when the program is ending.
 bool WaitForMovie() {
-    if (!HandleMessagesUntil([] { return !MovieCued(); }))
+    if (!HandleMessagesUntil([] { return !MovieCued; }))
         return false;
     return HandleMessagesUntil([] { return PlaybackState == Idle; });
 }
@@ -78,12 +72,10 @@ void PlayPlaylist() {
     BlackWin->setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
     BlackWin->showStage();
 
-    bool endedWithBlank = false;
     for (int i = 0; i < MovieList->rowCount(); ++i) {
         MoreItemsFollow = i + 1 != MovieList->rowCount();
         const PlaylistItem item = MovieList->row(i);
-        endedWithBlank = !IsMovie(item);
-        if (endedWithBlank) {
+        if (!IsMovie(item)) {
             if (!HoldWithoutInput(BlankHoldSeconds(SubItemNumber(item, SubLengthMs))))
                 break;
             continue;
@@ -93,7 +85,9 @@ void PlayPlaylist() {
     }
 
     RestoreRunSettings(saved);
-    // No movie's end is left to hide the stage after a closing blank.
-    if (endedWithBlank)
+    // However the run ended (a closing blank, rows deleted while it ran, the program ending), the
+    // stage stays only for a movie that is still cued, playing or held.
+    MoreItemsFollow = false;
+    if (PlaybackState == Idle && !MovieCued)
         BlackWin->hideStage();
 }

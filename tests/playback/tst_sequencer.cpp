@@ -48,6 +48,12 @@ private Q_SLOTS:
     void movieThatCannotBeOpened_data();
     void movieThatCannotBeOpened();
     void moreItemsKeepTheStageUp();
+    void failedOpenEndsThePlayItReplaced_data();
+    void failedOpenEndsThePlayItReplaced();
+    void cuedMovieReplacingAnotherStartsAtTheKey_data();
+    void cuedMovieReplacingAnotherStartsAtTheKey();
+    void settingsSwitchedMeanwhileStrandNothing_data();
+    void settingsSwitchedMeanwhileStrandNothing();
 
 private:
     void play(const QString& path);
@@ -250,6 +256,89 @@ void TestSequencer::moreItemsKeepTheStageUp() {
     QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Idle, 10000);
     QVERIFY(stage->isVisible());
     QVERIFY(!MovieActive);
+}
+
+void TestSequencer::failedOpenEndsThePlayItReplaced_data() {
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("automatic placement") << true;
+    QTest::newRow("stored placement") << false;
+}
+
+// A file that cannot be opened, given while a movie plays: the open closed the playing movie, so
+// its play is over; the stage goes, and the next cued movie starts at its key.
+void TestSequencer::failedOpenEndsThePlayItReplaced() {
+    QFETCH(bool, automatic);
+    PlayerSettings.MovieAuto = automatic;
+    play(Fixture(FixtureKind::VideoOnly));
+    QCOMPARE(PlaybackState, Playing);
+    PressOnNextModal(QStringLiteral("OK"));
+    play(Fixture(FixtureKind::NotAMovie));
+    QCOMPARE(PendingModalActions(), 0);
+    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!stage->isVisible());
+    QVERIFY(CursorShownMemory);
+
+    PlayerSettings.KeyWait = true;
+    play(Fixture(FixtureKind::VideoOnly));
+    QVERIFY(MovieCued);
+    QTest::keyClick(stage.get(), Qt::Key_Space);
+    QCOMPARE(PlaybackState, Playing);
+    QVERIFY(!stage->Panel1->isHidden());
+}
+
+void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey_data() {
+    QTest::addColumn<bool>("held");
+    QTest::newRow("while another plays") << false;
+    QTest::newRow("while another is held") << true;
+}
+
+void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey() {
+    QFETCH(bool, held);
+    AnalysisArmed = true;
+    PlayerSettings.AfterKey = held;
+    play(Fixture(FixtureKind::VideoOnly));
+    if (held)
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Holding, 10000);
+    PlayerSettings.KeyWait = true;
+    const QString cued = Fixture(FixtureKind::SolidColour);
+    play(cued);
+    // The play or hold it replaced is over, and so is its analysis.
+    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(analysesFinished, 1);
+    QVERIFY(stage->isVisible());
+    QVERIFY(stage->Panel1->isHidden());
+    QTest::keyClick(stage.get(), Qt::Key_Space);
+    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(player->fileName(), cued);
+    QVERIFY(!stage->Panel1->isHidden());
+}
+
+void TestSequencer::settingsSwitchedMeanwhileStrandNothing_data() {
+    QTest::addColumn<bool>("cue");
+    QTest::newRow("KeyWait off while a movie is cued") << true;
+    QTest::newRow("AfterKey off while a movie is held") << false;
+}
+
+// The operator changes the options between cueing or holding and the key: the key still starts
+// the cued movie or releases the hold, and never leaves a black stage that nothing ends.
+void TestSequencer::settingsSwitchedMeanwhileStrandNothing() {
+    QFETCH(bool, cue);
+    PlayerSettings.KeyWait = cue;
+    PlayerSettings.AfterKey = !cue;
+    play(Fixture(FixtureKind::VideoOnly));
+    if (cue) {
+        PlayerSettings.KeyWait = false;
+        QTest::keyClick(stage.get(), Qt::Key_Space);
+        QCOMPARE(PlaybackState, Playing);
+        QTest::keyClick(stage.get(), Qt::Key_Space);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Holding, 10000);
+        PlayerSettings.AfterKey = false;
+        QTest::keyClick(stage.get(), Qt::Key_Space);
+    }
+    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!stage->isVisible());
+    QVERIFY(CursorShownMemory);
 }
 
 QTEST_MAIN(TestSequencer)

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void restoredAfterEveryRun_data();
     void restoredAfterEveryRun();
     void keyWaitWaitsForEachCuedMovie();
+    void rowsDeletedDuringTheRunLeaveNoStage_data();
+    void rowsDeletedDuringTheRunLeaveNoStage();
     // Last: it ends the program's loops.
     void closingTheMainWindowEndsTheRun();
 
@@ -290,6 +292,33 @@ void TestPlayPlaylist::keyEndsTheRunAndTheWindowComesBack() {
     QCOMPARE(PlaybackState, Idle);
     QVERIFY(!MoreItemsFollow);
     checkRestored(before);
+}
+
+void TestPlayPlaylist::rowsDeletedDuringTheRunLeaveNoStage_data() {
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("every row deleted") << 0;
+    QTest::newRow("the rows after the first deleted") << 1;
+}
+
+// 全削除 or 削除 in the playlist window while its first movie plays: the run ends after that
+// movie, and the stage goes with it, the cursor back.
+void TestPlayPlaylist::rowsDeletedDuringTheRunLeaveNoStage() {
+    QFETCH(int, rowsKept);
+    const QRect placement(0, 0, 160, 120);
+    setRows({movieRow(m2_, placement, 30, 40), BlankRow(1000), movieRow(m1_, placement, 60, 70)});
+    onPlay_ = [rowsKept] {
+        QList<PlaylistItem> kept;
+        for (int i = 0; i < rowsKept; ++i)
+            kept << MovieList->row(i);
+        MovieList->replaceRows(kept);
+    };
+    PlayPlaylist();
+
+    QCOMPARE(plays_.size(), 1);
+    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!BlackWin->isVisible());
+    QVERIFY(CursorShownMemory);
+    QVERIFY(!MoreItemsFollow);
 }
 
 void TestPlayPlaylist::afterKeyReleasesEachHold() {

@@ -42,5 +42,7 @@ void ResetProcessState() {
     PlaybackState = Idle;
     MovieActive = false;
     MoreItemsFollow = false;
+    MovieCued = false;
+    StageShown = false;
     AnalysisArmed = false;
 }
