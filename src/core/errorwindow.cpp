@@ -18,3 +18,5 @@ TErrorWindow::TErrorWindow(QWidget* owner)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
+
+void TErrorWindow::reject() {}

@@ -43,7 +43,7 @@ private Q_SLOTS:
     void tickedCodeIsSuppressedAloneAndAfterRestart_data();
     void tickedCodeIsSuppressedAloneAndAfterRestart();
     void untickedCodeComesAgain();
-    void boxIsReadHoweverTheDialogCloses();
+    void escapeLeavesTheDialogOpen();
     void unexpectedCodeIsNeverSuppressed();
     void fullMaskSuppressesEveryCode();
     void dialogLayout();
@@ -111,15 +111,22 @@ void TestErrorReport::untickedCodeComesAgain() {
     QCOMPARE(PlayerSettings.ErrorFlag, 0u);
 }
 
-void TestErrorReport::boxIsReadHoweverTheDialogCloses() {
+// The dialog has no close box and is left only with OK: Escape, a key an operator presses to get
+// rid of a box on a dark screen, leaves it open.
+void TestErrorReport::escapeLeavesTheDialogOpen() {
     TestEnvironment env;
     LoadSettings();
-    OnNextModal([](QWidget* modal) {
+    bool openAfterEscape = false;
+    OnNextModal([&openAfterEscape](QWidget* modal) {
         auto* dialog = qobject_cast<TErrorWindow*>(modal);
         dialog->NoPrintError->setChecked(true);
         QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        openAfterEscape = dialog->isVisible();
+        dialog->Button1->click();
     });
     ReportError(2);
+    QVERIFY(openAfterEscape);
     QCOMPARE(PlayerSettings.ErrorFlag, 4u);
 }
 

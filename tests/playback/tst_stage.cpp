@@ -44,9 +44,13 @@ QStringList& answerEveryModal(int expected) {
     seen.clear();
     for (int i = 0; i < expected; ++i) {
         OnNextModal([](QWidget* modal) {
-            if (auto* error = qobject_cast<TErrorWindow*>(modal))
+            // The error dialog is left only with its OK button.
+            if (auto* error = qobject_cast<TErrorWindow*>(modal)) {
                 seen << QStringLiteral("code: ") + error->Error1->text();
-            else if (auto* box = qobject_cast<QMessageBox*>(modal))
+                error->Button1->click();
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
                 seen << box->text();
             modal->close();
         });
