@@ -12,11 +12,14 @@
 #include "audio/meterwindow.h"
 #include "core/formfont.h"
 #include "core/hooks.h"
+#include "core/keeponscreen.h"
+#include "platform/quitsignals.h"
 #include "playback/blackwin.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <cstdio>
@@ -43,7 +46,9 @@ Window* create(std::vector<std::unique_ptr<QWidget>>& windows, Window*& instance
 
 } // namespace
 
-KestruneWindows::KestruneWindows(const QStringList& arguments) {
+KestruneWindows::KestruneWindows(const QStringList& arguments)
+    : dialogsOnScreen_(std::make_unique<DialogsOnScreen>()) {
+    qApp->installEventFilter(dialogsOnScreen_.get());
     // A new set of windows: whatever ended before, the program is not ending now.
     ApplicationEnding = false;
     auto main = std::make_unique<TMainWin>(arguments);
@@ -116,6 +121,11 @@ int RunKestrune(int argc, char** argv) {
 int RunWindows(const QStringList& arguments) {
     try {
         KestruneWindows windows(arguments);
+        // Logout, a service stop or Ctrl+C end the program as closing the main window does.
+        QuitSignals quitSignals([] {
+            if (MainWin)
+                MainWin->close();
+        });
         MainWin->show();
         QCoreApplication::exec();
     } catch (const std::exception& e) {

@@ -7,13 +7,23 @@
 #include "core/formfont.h"
 #include "core/hooks.h"
 #include "core/messages.h"
+#include "core/placeoutside.h"
 #include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "platform/screennow.h"
 #include "platform/settingskey.h"
 
 #include <QActionGroup>
 #include <QMenu>
 #include <QShowEvent>
+#include <algorithm>
+
+namespace {
+
+// A title bar's height and more, for the analysis window before the window manager framed it.
+constexpr int TitleBarAllowance = 32;
+
+} // namespace
 
 TMeterWindow* MeterWindow = nullptr;
 int64_t MaxLevelLeft = 0;
@@ -95,6 +105,10 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     ::FinishAnalysis = [this] {
         FinishAnalysis();
     };
+    ::StageHidden = [this] {
+        if (analysisWaiting_)
+            showAnalysis();
+    };
 
     // The mixer first: a failed set-up hides the window, which is hidden already.
     if (!OpenMixer())
@@ -111,6 +125,7 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
 TMeterWindow::~TMeterWindow() {
     ::RefreshVolumeDisplay = nullptr;
     ::FinishAnalysis = nullptr;
+    ::StageHidden = nullptr;
     CloseMixer();
     try {
         SaveMeterSettings(Interval, Volflag);
@@ -243,9 +258,31 @@ void TMeterWindow::AnalyzeButtonClick() {
 void TMeterWindow::FinishAnalysis() {
     AnalysisArmed = false;
     AnalyzeButton->setEnabled(true);
-    if (AnalyzeWin) {
-        AnalyzeWin->hide();
-        AnalyzeWin->show();
-        AnalyzeWin->raise();
+    if (AnalyzeWin)
+        showAnalysis();
+}
+
+void TMeterWindow::showAnalysis() {
+    analysisWaiting_ = false;
+    // The analysis never covers the television's region: beside this window when it is shown,
+    // else where it was, or at the nearest side of the region.
+    const TPlayerSettings& s = PlayerSettings;
+    const QRect television(s.WinShowX, s.WinShowY, std::clamp(s.WinSizeX, 0, 1 << 16),
+                           std::clamp(s.WinSizeY, 0, 1 << 16));
+    const QPoint preferred = isVisible() ? QPoint(frameGeometry().right() + 1, frameGeometry().y())
+                                         : AnalyzeWin->frameGeometry().topLeft();
+    const QSize frame = AnalyzeWin->frameGeometry().size().expandedTo(AnalyzeWin->size() +
+                                                                      QSize(0, TitleBarAllowance));
+    const std::optional<QPoint> spot =
+        PlaceOutside(PrimaryScreenNow(), television, frame, preferred);
+    if (!spot && StageShown) {
+        // No room beside the stage (a switched display mode): it opens when the stage goes.
+        analysisWaiting_ = true;
+        return;
     }
+    AnalyzeWin->hide();
+    if (spot)
+        AnalyzeWin->move(*spot);
+    AnalyzeWin->show();
+    AnalyzeWin->raise();
 }

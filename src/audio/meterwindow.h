@@ -56,6 +56,8 @@ private:
     // The level tick's reading and arithmetic, the analysis step and the held levels.
     void sampleLevels(std::optional<int64_t> dueSteadyNs);
     void showSegments(const std::array<TShape*, 9>& bar, int lit);
+    // Opens the analysis window outside the television's region, or waits for the stage to go.
+    void showAnalysis();
 
     std::array<TShape*, 9> leftBar_{};
     std::array<TShape*, 9> rightBar_{};
@@ -63,6 +65,7 @@ private:
     int litLeft_ = 0;
     int litRight_ = 0;
     bool volOverShown_ = false;
+    bool analysisWaiting_ = false;
 };
 
 extern TMeterWindow* MeterWindow;

@@ -5,6 +5,7 @@
 #include "audio/mixer.h"
 #include "core/formfont.h"
 #include "core/processflags.h"
+#include "core/settingsstore.h"
 #include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/testenv.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void intervalAndCorrectionSurviveARestart();
     void storedIntervalOffTheMenuIsKept();
     void armingAndFinishing();
+    void analysisKeepsOffTheTelevision();
 };
 
 void TestLevelMeter::initTestCase() {
@@ -418,6 +420,41 @@ void TestLevelMeter::armingAndFinishing() {
     QVERIFY(meter.AnalyzeButton->isEnabled());
     QVERIFY(analysis.isVisible());
     QCOMPARE(analysis.AnalizeList->topLevelItem(0)->text(0), QStringLiteral("7"));
+    AnalyzeWin = nullptr;
+}
+
+// The analysis opens where it covers nothing of the television's region; where the screen leaves
+// no room for it beside a stage that is up, it waits until the stage has gone.
+void TestLevelMeter::analysisKeepsOffTheTelevision() {
+    TestEnvironment env;
+    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
+    UseMixerDevices use(&mixer);
+    TMeterWindow meter;
+    TAnalyzeWin analysis;
+    AnalyzeWin = &analysis;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    analysis.move(0, 0);
+
+    PlayerSettings.WinSizeX = 320;
+    PlayerSettings.WinSizeY = 240;
+    StageShown = true;
+    meter.AnalyzeButton->click();
+    CallHook(FinishAnalysis);
+    QVERIFY(analysis.isVisible());
+    QVERIFY(!analysis.frameGeometry().intersects(QRect(0, 0, 320, 240)));
+    QVERIFY(screen.contains(analysis.geometry()));
+    analysis.hide();
+
+    // The stage covers the whole screen, as after a display-mode switch.
+    PlayerSettings.WinSizeX = screen.width();
+    PlayerSettings.WinSizeY = screen.height();
+    meter.AnalyzeButton->click();
+    CallHook(FinishAnalysis);
+    QVERIFY(!AnalysisArmed);
+    QVERIFY(!analysis.isVisible());
+    StageShown = false;
+    CallHook(StageHidden);
+    QVERIFY(analysis.isVisible());
     AnalyzeWin = nullptr;
 }
 

@@ -2,6 +2,8 @@
 // started by this test. The test itself runs on it through the xcb platform; the programs it
 // ends in various ways are this binary again, as the stage program.
 
+#include "core/errorreport.h"
+#include "core/keeponscreen.h"
 #include "core/settingsstore.h"
 #include "platform/xrandrdisplaymode.h"
 #include "platform/xrandrguard.h"
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void displayComesBackHoweverTheProgramEnds();
     void kestruneGivesTheDisplayBackWhenKilled_data();
     void kestruneGivesTheDisplayBackWhenKilled();
+    void boxOverTheSwitchedModeLiesOnTheScreen();
 
 private:
     void useSecondOutput();
@@ -308,19 +311,24 @@ void TestDisplayModeXorg::displayComesBackHoweverTheProgramEnds() {
 
 void TestDisplayModeXorg::kestruneGivesTheDisplayBackWhenKilled_data() {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGKILL") << SIGKILL;
+    // Whether the program ends in order, storing the meter's settings as it goes.
+    QTest::addColumn<bool>("orderly");
+    QTest::newRow("SIGTERM") << SIGTERM << true;
+    QTest::newRow("SIGHUP") << SIGHUP << true;
+    QTest::newRow("SIGKILL") << SIGKILL << false;
 }
 
 // The program itself, with a movie cued on the stage until a key is pressed.
 void TestDisplayModeXorg::kestruneGivesTheDisplayBackWhenKilled() {
     QFETCH(int, signal);
+    QFETCH(bool, orderly);
 
     const QString movie = Fixture(FixtureKind::MotionJpegAvi);
     QVERIFY(!movie.isEmpty());
     TestEnvironment env;
-    env.writeSettings("[General]\nWinSizeX=640\nWinSizeY=480\nDirectDrawUse=1\nMovieAuto=0\n"
-                      "KeyWait=1\nErrorFlag=31\n");
+    const QByteArray settings = "[General]\nWinSizeX=640\nWinSizeY=480\nDirectDrawUse=1\n"
+                                "MovieAuto=0\nKeyWait=1\nErrorFlag=31\nInterval=50\nVolflag=0\n";
+    env.writeSettings(settings);
     StageProgram program;
     QVERIFY(program.startKestrune(display(), env.configHome(), {movie}));
     // The screen as Qt sees it here tells when the program has switched.
@@ -328,10 +336,42 @@ void TestDisplayModeXorg::kestruneGivesTheDisplayBackWhenKilled() {
     const qint64 guard = DisplayGuardOf(program.pid());
     QVERIFY(guard != 0);
 
+    // Changed behind the running program's back: an orderly end writes the meter's own values
+    // over it, an end that skips the program's destruction handlers leaves it.
+    const QByteArray behind = QByteArray(settings).replace("Interval=50", "Interval=5");
+    env.writeSettings(behind);
     QCOMPARE(::kill(static_cast<pid_t>(program.pid()), signal), 0);
     QVERIFY(program.waitForEnd());
     QVERIFY2(WaitForProcessEnd(guard), "the watchdog outlived its work");
     QCOMPARE(reportNow(), initial_);
+    const QByteArray after = env.readSettings();
+    QVERIFY2(after.contains(orderly ? "Interval=50" : "Interval=5"), after.constData());
+}
+
+// The box that comes right after a switch to 640 x 480, before this process's Qt has taken in the
+// new screen, still lies wholly on the screen, so its OK button can be reached.
+void TestDisplayModeXorg::boxOverTheSwitchedModeLiesOnTheScreen() {
+    DialogsOnScreen keeper;
+    qApp->installEventFilter(&keeper);
+    QWidget stage;
+    stage.setGeometry(0, 0, 640, 480);
+    std::unique_ptr<DisplayModeDevice> device = XRandrDisplayMode::create();
+    QVERIFY(device);
+    QVERIFY(device->setExclusiveLevel(&stage));
+    QVERIFY(device->setDisplayMode(640, 480, 32));
+    QRect box;
+    OnNextModal([&box](QWidget* modal) {
+        box = modal->geometry();
+        ClickButton(modal, QStringLiteral("OK"));
+    });
+    // The code 4 box, 392 pixels wide, centred on the screen before the switch.
+    ReportError(4);
+    QVERIFY(!box.isEmpty());
+    QVERIFY2(QRect(0, 0, 640, 480).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(box.x())
+                                                                 .arg(box.y())
+                                                                 .arg(box.width())
+                                                                 .arg(box.height())));
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <optional>
+
+// Where a window of that size (its frame) can lie wholly on the screen without covering any of
+// the region to avoid (the television's part of the desktop): the preferred spot when it does,
+// else right of, below, left of or above the region, as near the preferred spot as the screen
+// allows. None when the screen leaves no such room.
+std::optional<QPoint> PlaceOutside(const QRect& screen, const QRect& avoid, const QSize& size,
+                                   const QPoint& preferred);

@@ -1,0 +1,90 @@
+// Where the program puts a window that must lie on the screen, and one that must keep off the
+// television's region.
+
+#include "core/keeponscreen.h"
+#include "core/placeoutside.h"
+
+#include <QtTest>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QPoint>)
+
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onScreen_data();
+    void onScreen();
+    void outsideTheRegion_data();
+    void outsideTheRegion();
+};
+
+void TestWindowPlacement::onScreen_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("placed");
+    const QRect vga(0, 0, 640, 480);
+    QTest::newRow("on the screen: stays")
+        << QRect(10, 20, 392, 86) << vga << QRect(10, 20, 392, 86);
+    // Centred on a 1024 x 768 screen before a switch to 640 x 480.
+    QTest::newRow("centred on the old screen: centred on the new")
+        << QRect(316, 341, 392, 86) << vga << QRect(124, 197, 392, 86);
+    QTest::newRow("partly left of the screen")
+        << QRect(-50, 100, 100, 100) << vga << QRect(270, 190, 100, 100);
+    QTest::newRow("larger than the screen: top-left corner on it")
+        << QRect(0, 500, 392, 86) << QRect(0, 0, 320, 240) << QRect(0, 77, 392, 86);
+    QTest::newRow("second screen's origin")
+        << QRect(0, 0, 100, 100) << QRect(1024, 0, 640, 480) << QRect(1294, 190, 100, 100);
+    QTest::newRow("no screen known: left alone")
+        << QRect(5000, 5000, 10, 10) << QRect() << QRect(5000, 5000, 10, 10);
+}
+
+void TestWindowPlacement::onScreen() {
+    QFETCH(QRect, window);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, placed);
+    QCOMPARE(PlaceOnScreen(window, screen), placed);
+}
+
+void TestWindowPlacement::outsideTheRegion_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("avoid");
+    QTest::addColumn<QPoint>("preferred");
+    QTest::addColumn<std::optional<QPoint>>("placed");
+    const QRect screen(0, 0, 1024, 768);
+    const QRect tv(0, 0, 640, 480);
+    QTest::newRow("preferred spot clear of the region")
+        << screen << tv << QPoint(560, 480) << std::optional<QPoint>(QPoint(560, 480));
+    QTest::newRow("preferred spot over the region: right of it, at the same height")
+        << QRect(0, 0, 1280, 1024) << tv << QPoint(100, 100)
+        << std::optional<QPoint>(QPoint(640, 100));
+    QTest::newRow("no room right: below it, as near the spot as fits")
+        << screen << tv << QPoint(100, 100) << std::optional<QPoint>(QPoint(100, 480));
+    QTest::newRow("no room right on a narrower screen: below it")
+        << QRect(0, 0, 800, 800) << tv << QPoint(0, 0) << std::optional<QPoint>(QPoint(0, 480));
+    QTest::newRow("region in the middle: left of it")
+        << QRect(0, 0, 1100, 480) << QRect(440, 0, 300, 480) << QPoint(500, 0)
+        << std::optional<QPoint>(QPoint(1, 0));
+    QTest::newRow("the region is the whole screen: no room")
+        << tv << tv << QPoint(0, 0) << std::optional<QPoint>();
+    QTest::newRow("a switched 320 x 240 screen: no room")
+        << QRect(0, 0, 320, 240) << QRect(0, 0, 320, 240) << QPoint(213, 0)
+        << std::optional<QPoint>();
+}
+
+void TestWindowPlacement::outsideTheRegion() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, avoid);
+    QFETCH(QPoint, preferred);
+    QFETCH(std::optional<QPoint>, placed);
+    const QSize size(439, 279);
+    const std::optional<QPoint> got = PlaceOutside(screen, avoid, size, preferred);
+    QCOMPARE(got.has_value(), placed.has_value());
+    if (got) {
+        QCOMPARE(*got, *placed);
+        QVERIFY(screen.contains(QRect(*got, size)));
+        QVERIFY(!QRect(*got, size).intersects(avoid));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
