@@ -1,5 +1,6 @@
 #include "playlist/ksxfile.h"
 
+#include "platform/filekind.h"
 #include "playlist/replacefile.h"
 
 #include <QFile>
@@ -15,6 +16,8 @@ struct FileCloser {
 } // namespace
 
 PlaylistReadResult ReadPlaylistFile(const QString& path) {
+    if (IsSpecialFile(path))
+        return {ListOpenFailed, {}};
     std::unique_ptr<std::FILE, FileCloser> file(
         std::fopen(QFile::encodeName(path).constData(), "rb"));
     if (!file) {
@@ -62,6 +65,8 @@ QString NameDoesNotFitText(int row, const QString& caption) {
 }
 
 bool HasPlaylistMagic(const QString& path) {
+    if (IsSpecialFile(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

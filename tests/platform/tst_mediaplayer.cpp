@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void opensEachFixture();
     void brokenFilesFailCleanly_data();
     void brokenFilesFailCleanly();
+    void specialFilesAreRefusedUnopened_data();
+    void specialFilesAreRefusedUnopened();
     void withoutDeviceRaises();
     void notifiesOnceAtTheEnd();
     void notifiesOnceAfterStop();
@@ -153,6 +157,32 @@ void TestMediaPlayer::brokenFilesFailCleanly() {
     player.Close();
     QTest::qWait(50);
     QCOMPARE(notified.count(), 1);
+}
+
+void TestMediaPlayer::specialFilesAreRefusedUnopened_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a FIFO without a writer") << QStringLiteral("pipe.avi");
+    QTest::newRow("a folder") << QStringLiteral("folder.avi");
+    QTest::newRow("a device that never ends") << QStringLiteral("/dev/zero");
+}
+
+// Opening any of these would wait for ever (for a writer, for the end of the data): each is
+// refused before it is opened, with a message that names it.
+void TestMediaPlayer::specialFilesAreRefusedUnopened() {
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.avi"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.avi")));
+    if (!path.startsWith(QLatin1Char('/')))
+        path = dir.filePath(path);
+
+    TMediaPlayer player;
+    player.setFileName(path);
+    player.Open();
+    QVERIFY(player.Error() != 0);
+    QVERIFY2(player.ErrorMessage().contains(path), qPrintable(player.ErrorMessage()));
+    QVERIFY(!player.isOpen());
 }
 
 void TestMediaPlayer::withoutDeviceRaises() {
@@ -429,8 +459,7 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
         for (int c = 0; c < 3; ++c) {
             const bool ok = bars[bar][c] ? channels[c] >= 130 : channels[c] <= 80;
             if (!ok)
-                QFAIL(qPrintable(
-                    QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
+                QFAIL(qPrintable(QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
         }
     }
 }

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void unreadableFileFailsToOpen_data();
     void unreadableFileFailsToOpen();
     void savingKeepsModeAndLink();
+    void fifoIsNeitherReadNorTakenForAList();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -414,4 +415,12 @@ void TestKsxFile::savingKeepsModeAndLink() {
 }
 
 QTEST_GUILESS_MAIN(TestKsxFile)
+// A FIFO dropped or chosen as a list would block the program in its open: it is refused unopened.
+void TestKsxFile::fifoIsNeitherReadNorTakenForAList() {
+    const QString fifo = path(QStringLiteral("pipe.ksx"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!HasPlaylistMagic(fifo));
+    QVERIFY(ReadPlaylistFile(fifo).error == ListOpenFailed);
+}
+
 #include "tst_ksxfile.moc"

@@ -1,0 +1,15 @@
+#include "platform/filekind.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+bool IsSpecialFile(const QString& path) {
+    struct stat facts {};
+    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+        return false;
+    return !S_ISREG(facts.st_mode);
+}
+
+QString SpecialFileText(const QString& path) {
+    return QStringLiteral("通常のファイルではないため開けません\n%1").arg(path);
+}
