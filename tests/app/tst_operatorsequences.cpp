@@ -1,0 +1,443 @@
+// Orders of operator actions that nobody wrote down: a seeded random walk over opening and
+// dropping good, broken, sound-only and blocking files, keys and clicks on the stage, settings
+// switched between actions, playlist runs edited while they run, the level analysis and the
+// dialogs answered, with every window of the program on a real X server. After every action the
+// invariants of checkInvariants() must hold.
+//
+// KESTRUNE_WALK_SEED=<n> repeats a walk (the seed is printed at the start and on failure);
+// KESTRUNE_WALK_ACTIONS=<n> makes it longer than the default.
+
+#include "app/application.h"
+#include "app/mainwin.h"
+#include "app/startup.h"
+#include "audio/analyzewin.h"
+#include "audio/meterwindow.h"
+#include "core/errorwindow.h"
+#include "core/hooks.h"
+#include "core/processflags.h"
+#include "core/settingsstore.h"
+#include "playback/blackwin.h"
+#include "playlist/movielist.h"
+#include "playlist/playlistitem.h"
+#include "playlist/playplaylist.h"
+#include "support/fixtures.h"
+#include "support/playlistwindow.h"
+#include "support/testenv.h"
+#include "support/xserver.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+enum class Act {
+    OpenGood,
+    OpenLarge,
+    OpenSoundOnly,
+    OpenBroken,
+    DropGood,
+    DropFifo,
+    Key,
+    LeftClick,
+    RightClick,
+    DoubleClick,
+    ToggleKeyWait,
+    ToggleAfterKey,
+    ToggleMovieAuto,
+    ToggleDirectDraw,
+    RunPlaylist,
+    ClearPlaylist,
+    ArmAnalysis,
+    AnswerDialog,
+    Wait,
+};
+
+struct Weighted {
+    Act act;
+    const char* name;
+    int weight;
+};
+
+const Weighted Actions[] = {
+    {Act::OpenGood, "open a movie", 8},
+    {Act::OpenLarge, "open a movie larger than the stage", 3},
+    {Act::OpenSoundOnly, "open a sound-only file", 3},
+    {Act::OpenBroken, "open a file that is no movie", 4},
+    {Act::DropGood, "drop a movie on the main window", 3},
+    {Act::DropFifo, "drop a FIFO on the main window", 2},
+    {Act::Key, "key on the stage", 10},
+    {Act::LeftClick, "left click on the stage", 6},
+    {Act::RightClick, "right click on the stage", 2},
+    {Act::DoubleClick, "double click on the stage", 3},
+    {Act::ToggleKeyWait, "switch KeyWait", 4},
+    {Act::ToggleAfterKey, "switch AfterKey", 4},
+    {Act::ToggleMovieAuto, "switch MovieAuto", 3},
+    {Act::ToggleDirectDraw, "switch DirectDrawUse", 2},
+    {Act::RunPlaylist, "run the playlist", 4},
+    {Act::ClearPlaylist, "delete every row of the playlist", 3},
+    {Act::ArmAnalysis, "arm an analysis", 2},
+    {Act::AnswerDialog, "answer the dialog", 12},
+    {Act::Wait, "wait", 8},
+};
+
+bool isOnScreen(const QRect& rect) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().contains(rect);
+}
+
+// Presses the button that lets a modal box go: OK, else the first push button.
+void answer(QWidget* modal) {
+    const QList<QPushButton*> buttons = modal->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) {
+            button->click();
+            return;
+        }
+    }
+    if (!buttons.isEmpty())
+        buttons.first()->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->done(QDialog::Accepted);
+}
+
+QString textsOf(QWidget* widget) {
+    QStringList texts{widget->windowTitle()};
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        texts << box->text();
+    if (auto* error = qobject_cast<TErrorWindow*>(widget))
+        texts << error->Error1->text();
+    return texts.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+class OperatorWalk : public QObject {
+    Q_OBJECT
+public:
+    OperatorWalk(quint32 seed, int actions) : rng_(seed), actionsWanted_(actions) {
+        for (const Weighted& w : Actions)
+            totalWeight_ += w.weight;
+    }
+
+    void start() { scheduleNext(); }
+    // MoviePlay runs: a box inside it may stand between the stage's show and the movie's start.
+    int moviePlays = 0;
+    bool finished() const { return finished_ && depth_ == 0; }
+    const QString& failure() const { return failure_; }
+    QString recent() const {
+        return history_.mid(std::max<qsizetype>(0, history_.size() - 25)).join(QLatin1Char('\n'));
+    }
+    int actionsDone() const { return actionsDone_; }
+
+    QString good, large, soundOnly, broken, fifo;
+
+private:
+    // Each step is a timer of its own: a timer does not fire again while its own handler runs,
+    // and a step taken inside a nested loop of another (a dialog, a playlist run) must run nested
+    // in turn, as the operator's actions do.
+    void scheduleNext() { QTimer::singleShot(40, this, &OperatorWalk::step); }
+
+    void step() {
+        if (finished_) {
+            // Ended (all actions taken, or a failure): let every nested step return.
+            if (depth_ > 0 || QApplication::activeModalWidget()) {
+                scheduleNext();
+                release();
+            }
+            return;
+        }
+        scheduleNext();
+        ++depth_;
+        if (actionsDone_ < actionsWanted_)
+            act(pick());
+        else
+            drain();
+        --depth_;
+    }
+
+    const Weighted& pick() {
+        int roll = std::uniform_int_distribution<int>(0, totalWeight_ - 1)(rng_);
+        for (const Weighted& w : Actions) {
+            if (roll < w.weight)
+                return w;
+            roll -= w.weight;
+        }
+        return Actions[0];
+    }
+
+    bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(rng_) < percent; }
+
+    void act(const Weighted& chosen) {
+        ++actionsDone_;
+        history_ << QStringLiteral("%1. %2 (%3)")
+                        .arg(actionsDone_)
+                        .arg(QString::fromLatin1(chosen.name))
+                        .arg(stateText());
+        QWidget* modal = QApplication::activeModalWidget();
+        // While a modal box is up the operator can only answer it; every other input is refused
+        // by the window system.
+        if (modal && chosen.act != Act::Wait) {
+            checkBox(modal);
+            if (chosen.act == Act::AnswerDialog || chance(50))
+                answer(modal);
+            check();
+            return;
+        }
+        switch (chosen.act) {
+        case Act::OpenGood:
+            ::MoviePlay(good);
+            break;
+        case Act::OpenLarge:
+            ::MoviePlay(large);
+            break;
+        case Act::OpenSoundOnly:
+            ::MoviePlay(soundOnly);
+            break;
+        case Act::OpenBroken:
+            ::MoviePlay(broken);
+            break;
+        case Act::DropGood:
+        case Act::DropFifo:
+            ++moviePlays;
+            MainWin->WMDropFiles({chosen.act == Act::DropGood ? good : fifo});
+            --moviePlays;
+            break;
+        case Act::Key:
+        case Act::LeftClick:
+        case Act::DoubleClick:
+            startStop(chosen.act);
+            break;
+        case Act::RightClick:
+            if (BlackWin->isVisible())
+                QTest::mouseClick(BlackWin->windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
+            break;
+        case Act::ToggleKeyWait:
+            PlayerSettings.KeyWait = !PlayerSettings.KeyWait;
+            break;
+        case Act::ToggleAfterKey:
+            PlayerSettings.AfterKey = !PlayerSettings.AfterKey;
+            break;
+        case Act::ToggleMovieAuto:
+            PlayerSettings.MovieAuto = !PlayerSettings.MovieAuto;
+            break;
+        case Act::ToggleDirectDraw:
+            PlayerSettings.DirectDrawUse = !PlayerSettings.DirectDrawUse;
+            break;
+        case Act::RunPlaylist:
+            runPlaylist();
+            break;
+        case Act::ClearPlaylist:
+            MovieList->replaceRows({});
+            break;
+        case Act::ArmAnalysis:
+            if (MeterWindow->AnalyzeButton->isEnabled())
+                MeterWindow->AnalyzeButton->click();
+            break;
+        case Act::AnswerDialog:
+        case Act::Wait:
+            QTest::qWait(std::uniform_int_distribution<int>(50, 600)(rng_));
+            break;
+        }
+        check();
+    }
+
+    void startStop(Act act) {
+        if (!BlackWin->isVisible())
+            return;
+        const bool cued = PlaybackState == Idle && MovieCued;
+        QWindow* stage = BlackWin->windowHandle();
+        if (act == Act::Key)
+            QTest::keyClick(stage, Qt::Key_Space);
+        else if (act == Act::LeftClick)
+            QTest::mouseClick(stage, Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::mouseDClick(stage, Qt::LeftButton, {}, QPoint(5, 5));
+        if (cued && !QApplication::activeModalWidget() && PlaybackState != Playing)
+            fail(QStringLiteral("the start input did not start the cued movie"));
+    }
+
+    void runPlaylist() {
+        if (runs_ > 0)
+            return;
+        QList<PlaylistItem> rows;
+        const int count = std::uniform_int_distribution<int>(1, 4)(rng_);
+        for (int i = 0; i < count; ++i) {
+            const int kind = std::uniform_int_distribution<int>(0, 3)(rng_);
+            if (kind == 0)
+                rows << BlankRow(1000);
+            else
+                rows << NewMovieItem(kind == 3 ? broken : good, 1000, QSize(160, 120),
+                                     QSize(160, 120), QPoint(0, 0), 50, 50);
+        }
+        MovieList->replaceRows(rows);
+        ++runs_;
+        PlayPlaylist();
+        --runs_;
+    }
+
+    // The end: answers what is open and ends what plays, checking as it goes.
+    void drain() {
+        if (!QApplication::activeModalWidget() && PlaybackState == Idle && !MovieCued && runs_ == 0)
+            finished_ = true;
+        release();
+        check();
+    }
+
+    void release() {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            answer(modal);
+        else if (BlackWin->isVisible() && (PlaybackState != Idle || MovieCued))
+            QTest::keyClick(BlackWin->windowHandle(), Qt::Key_Space);
+        else if (runs_ > 0)
+            MovieList->replaceRows({});
+    }
+
+    void checkBox(QWidget* modal) {
+        const QString texts = textsOf(modal);
+        if (texts.contains(QStringLiteral("ﾃﾞﾊﾞｲｽがありません")))
+            fail(QStringLiteral("a failure reached the operator: ") + texts);
+    }
+
+    QString stateText() const {
+        QStringList parts{QStringLiteral("state %1").arg(int(PlaybackState))};
+        if (MovieCued)
+            parts << QStringLiteral("cued");
+        if (BlackWin->isVisible())
+            parts << QStringLiteral("stage up");
+        if (runs_)
+            parts << QStringLiteral("in a run");
+        if (QWidget* modal = QApplication::activeModalWidget())
+            parts << QStringLiteral("box: ") + textsOf(modal).replace(QLatin1Char('\n'), u' ');
+        const TPlayerSettings& s = PlayerSettings;
+        parts << QStringLiteral("KeyWait %1 AfterKey %2 MovieAuto %3")
+                     .arg(s.KeyWait)
+                     .arg(s.AfterKey)
+                     .arg(s.MovieAuto);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal)
+            checkBox(modal);
+        const bool stageUp = BlackWin->isVisible();
+        const bool settled = !modal && moviePlays == 0;
+        if (stageUp && settled && runs_ == 0 && PlaybackState == Idle && !MovieCued)
+            fail(QStringLiteral("the stage is up with nothing cued, playing or held"));
+        if (!stageUp && !CursorShownMemory)
+            fail(QStringLiteral("the cursor is hidden with the stage hidden"));
+        if (!stageUp && BlackWin->displayModeChanged())
+            fail(QStringLiteral("the display mode is held with the stage hidden"));
+        if (!stageUp && settled && (PlaybackState != Idle || MovieCued))
+            fail(QStringLiteral("a movie is cued, playing or held with the stage hidden"));
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && qobject_cast<QDialog*>(window) &&
+                !isOnScreen(window->geometry()))
+                fail(QStringLiteral("a dialog lies off the screen: ") + textsOf(window));
+        }
+        if (stageUp && AnalyzeWin->isVisible() &&
+            AnalyzeWin->frameGeometry().intersects(BlackWin->geometry()))
+            fail(QStringLiteral("the analysis window covers the stage"));
+    }
+
+    void fail(const QString& what) {
+        if (failure_.isEmpty())
+            failure_ = QStringLiteral("after action %1: %2").arg(actionsDone_).arg(what);
+        finished_ = true;
+    }
+
+    std::mt19937 rng_;
+    int totalWeight_ = 0;
+    int actionsWanted_;
+    int actionsDone_ = 0;
+    int depth_ = 0;
+    int runs_ = 0;
+    bool finished_ = false;
+    QString failure_;
+    QStringList history_;
+};
+
+class TestOperatorSequences : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void randomOrdersKeepTheStageTrustworthy();
+};
+
+void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
+    TestEnvironment env;
+    // The mixer's codes are not what this walk is about; every other code may come.
+    env.writeSettings("[General]\nWinSizeX=320\nWinSizeY=240\nDirectDrawUse=0\nMovieAuto=1\n"
+                      "ErrorFlag=9\n");
+    QTemporaryDir scratch;
+    const QString fifo = scratch.filePath(QStringLiteral("pipe.avi"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const quint32 seed = qEnvironmentVariableIsSet("KESTRUNE_WALK_SEED")
+                             ? qEnvironmentVariable("KESTRUNE_WALK_SEED").toUInt()
+                             : std::random_device{}();
+    const int actions = qEnvironmentVariableIsSet("KESTRUNE_WALK_ACTIONS")
+                            ? qEnvironmentVariableIntValue("KESTRUNE_WALK_ACTIONS")
+                            : 300;
+    qInfo("walk of %d actions, KESTRUNE_WALK_SEED=%u", actions, seed);
+
+    KestruneWindows windows({});
+    OperatorWalk walk(seed, actions);
+    walk.good = Fixture(FixtureKind::MotionJpegAvi);
+    walk.large = Fixture(FixtureKind::MpegProgram);
+    walk.soundOnly = Fixture(FixtureKind::AudioOnly);
+    walk.broken = Fixture(FixtureKind::NotAMovie);
+    walk.fifo = fifo;
+    QVERIFY(!walk.good.isEmpty() && !walk.large.isEmpty() && !walk.soundOnly.isEmpty() &&
+            !walk.broken.isEmpty());
+    MeterWindow->show();
+    const std::function<void(const QString&)> play = ::MoviePlay;
+    ::MoviePlay = [&walk, play](const QString& path) {
+        ++walk.moviePlays;
+        play(path);
+        --walk.moviePlays;
+    };
+
+    walk.start();
+    QTRY_VERIFY_WITH_TIMEOUT(walk.finished(), 600000);
+    if (!walk.failure().isEmpty()) {
+        for (const QString& line : walk.recent().split(QLatin1Char('\n')))
+            qInfo("%s", qPrintable(line));
+    }
+    QVERIFY2(walk.failure().isEmpty(),
+             qPrintable(QStringLiteral("%1 (KESTRUNE_WALK_SEED=%2 repeats it; the last actions "
+                                       "are above)")
+                            .arg(walk.failure())
+                            .arg(seed)));
+    QVERIFY(!BlackWin->isVisible());
+    QVERIFY(CursorShownMemory);
+}
+
+int main(int argc, char** argv) {
+    std::unique_ptr<TestXServer> server;
+    {
+        QCoreApplication starter(argc, argv);
+        QString failure;
+        server = TestXServer::startXvfb(
+            {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")},
+            &failure);
+        if (!server) {
+            qWarning("%s", qPrintable(failure));
+            return 1;
+        }
+    }
+    qputenv("DISPLAY", server->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    KestruneApplication app(argc, argv);
+    TestOperatorSequences test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_operatorsequences.moc"
