@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz package clean
+.PHONY: all deps configure build run test bench walk fuzz package clean
 
 all: build
 
@@ -29,6 +29,12 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
+
+# A long walk of random operator actions (make test takes a short one); WALK_SEED repeats one.
+WALK_ACTIONS ?= 3000
+walk: build
+	cd $(BUILD_DIR) && KESTRUNE_WALK_ACTIONS=$(WALK_ACTIONS) $(if $(WALK_SEED),KESTRUNE_WALK_SEED=$(WALK_SEED)) \
+		tests/tst_operatorsequences
 
 # The playlist reader's fuzz target, longer than the short run that `make test` includes.
 FUZZ_SECONDS ?= 300

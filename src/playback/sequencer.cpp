@@ -20,6 +20,7 @@ PlaybackSequencer::PlaybackSequencer(TMediaPlayer& player, TBlackWin& stage, QOb
 void PlaybackSequencer::MoviePlay(const QString& path) {
     MovieActive = true;
     endReplacedPlay();
+    const quint64 call = ++moviePlayCalls_;
     player_.setFileName(path);
     const TPlayerSettings& s = PlayerSettings;
     stage_.setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
@@ -45,6 +46,10 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
     }
 
     stage_.showStage();
+    // A box of the stage's show (the display mode) runs a nested loop, in which a newer movie may
+    // have taken over or the stage may have been hidden again: then this movie is given up.
+    if (moviePlayCalls_ != call || !stage_.isVisible())
+        return;
     player_.setDisplay(stage_.Panel1);
     player_.Open();
     if (player_.Error() != 0) {
@@ -56,8 +61,15 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
     if (PlayerSettings.MovieAuto) {
         const MoviePlacement placement = AutoPlacement(
             naturalWidth, naturalHeight, PlayerSettings.WinSizeX, PlayerSettings.WinSizeY);
-        if (placement.tooLarge)
+        if (placement.tooLarge) {
             ReportError(4);
+            if (moviePlayCalls_ != call)
+                return;
+            if (!stage_.isVisible()) {
+                player_.Close();
+                return;
+            }
+        }
         PlayerSettings.MovieSizeX = placement.sizeX;
         PlayerSettings.MovieSizeY = placement.sizeY;
         PlayerSettings.MovieShowX = placement.showX;

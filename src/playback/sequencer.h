@@ -29,4 +29,7 @@ private:
     TBlackWin& stage_;
     // The play whose end the sequencer waits for; 0 while none is current.
     quint64 currentPlay_ = 0;
+    // Counts the calls of MoviePlay, so that one resumed after a box knows whether it still
+    // owns the player.
+    quint64 moviePlayCalls_ = 0;
 };
