@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench walk fuzz package clean
+.PHONY: all deps configure build program run test bench walk fuzz package clean
 
 all: build
 
@@ -19,9 +19,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what running Kestrune needs: the program, its display guard, manual and the demo movie.
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kestrune kestrune-displayguard kestrune_manual \
+		kestrune_demo
+
 # With a display Kestrune starts on it; without one it starts on a virtual X server, a screenshot
 # is saved under build/ after a few seconds, and the command ends.
-run: build
+run: program
 	@scripts/run-kestrune $(BUILD_DIR) $(ARGS)
 
 test: build
