@@ -245,7 +245,15 @@ void TMovieList::DeleteClick() {
         return;
     const int32_t lengthMs = SubItemNumber(row(selected), SubLengthMs);
     delete ListView->takeTopLevelItem(selected);
+    // The view hands the selection on to a neighbour of a removed current row; a second press
+    // would then delete that one unasked, and the next add would land above it.
+    clearSelectedRow();
     addToTotalTime(-int64_t{lengthMs});
+}
+
+void TMovieList::clearSelectedRow() {
+    ListView->setCurrentItem(nullptr);
+    ListView->clearSelection();
 }
 
 void TMovieList::AllClearClick() {

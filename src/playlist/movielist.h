@@ -60,6 +60,8 @@ private:
     void FormShow();
     // The first selected row, or -1.
     int selectedIndex() const;
+    // Leaves no row selected and none current, so the next add goes to the end.
+    void clearSelectedRow();
     // An empty row just above the selected one, or at the end when none is selected.
     QTreeWidgetItem* insertRow(bool* appended);
     // Scrolls an appended row into view.
