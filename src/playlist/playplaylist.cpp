@@ -70,7 +70,12 @@ bool PlayMovieRow(const PlaylistItem& item) {
 } // namespace
 
 void PlayPlaylist() {
-    if (!MovieList || MovieList->rowCount() == 0)
+    if (!MovieList)
+        return;
+    // The rows as they stand now: the window can be opened and the list edited while the run
+    // waits for a movie, and the run goes on with what it started with.
+    const QList<PlaylistItem> rows = MovieList->rows();
+    if (rows.isEmpty())
         return;
     const RunSettings saved = SaveRunSettings();
     PlayerSettings.MovieAuto = false;
@@ -79,9 +84,9 @@ void PlayPlaylist() {
     BlackWin->showStage();
 
     bool endedWithBlank = false;
-    for (int i = 0; i < MovieList->rowCount(); ++i) {
-        MoreItemsFollow = i + 1 != MovieList->rowCount();
-        const PlaylistItem item = MovieList->row(i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        MoreItemsFollow = i + 1 != rows.size();
+        const PlaylistItem& item = rows[i];
         endedWithBlank = !IsMovie(item);
         if (endedWithBlank) {
             if (!HoldWithoutInput(BlankHoldSeconds(SubItemNumber(item, SubLengthMs))))
