@@ -21,10 +21,9 @@ TRowDrag::TRowDrag(QTreeWidget* view) : QObject(view), view_(view), line_(new QW
     line_->setParent(view_->viewport());
     line_->setObjectName(QStringLiteral("DropLine"));
     line_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Drawn in the text's colour; left alone it would take the list's white background.
+    line_->setBackgroundRole(QPalette::Text);
     line_->setAutoFillBackground(true);
-    QPalette palette = line_->palette();
-    palette.setColor(QPalette::Window, view_->palette().color(QPalette::Text));
-    line_->setPalette(palette);
     line_->hide();
     scrollTimer_.setInterval(ScrollIntervalMs);
     connect(&scrollTimer_, &QTimer::timeout, this, &TRowDrag::scrollStep);

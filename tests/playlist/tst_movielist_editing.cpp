@@ -90,6 +90,7 @@ private Q_SLOTS:
 
     void reorderKeepsTheWholeRow_data();
     void reorderKeepsTheWholeRow();
+    void dropLineShowsTheGap();
     void dragScrollsAtTheEdge();
     void keys_data();
     void keys();
@@ -224,6 +225,33 @@ void TestMovieListEditing::reorderKeepsTheWholeRow() {
         loaded << reloaded(row);
     QCOMPARE(list_->rows(), loaded);
     QCOMPARE(TotalTime, 90000 + 2500 + 61234 + 3000 + 1000);
+}
+
+void TestMovieListEditing::dropLineShowsTheGap() {
+    list_->replaceRows(distinctRows());
+    QWidget* viewport = list_->ListView->viewport();
+    const auto* line = viewport->findChild<QWidget*>(QStringLiteral("DropLine"));
+    QVERIFY(line);
+    const QPoint start = rowCentre(*list_, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport, start + QPoint(0, 12));
+
+    // Over the third row's lower half: a dark line on the border between the third and fourth.
+    QTest::mouseMove(viewport, dragTarget(*list_, 2, QStringLiteral("lower")));
+    QVERIFY(line->isVisible());
+    const int border = list_->ListView->visualItemRect(list_->ListView->topLevelItem(3)).top();
+    QVERIFY(qAbs(line->geometry().center().y() - border) <= 1);
+    QCOMPARE(line->width(), viewport->width());
+    const QImage shown = viewport->grab().toImage();
+    QVERIFY2(qGray(shown.pixel(300, line->geometry().center().y())) < 100, "the line is not drawn");
+
+    // Where the row would stay, no line.
+    QTest::mouseMove(viewport, dragTarget(*list_, 1, QStringLiteral("upper")));
+    QVERIFY(!line->isVisible());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        dragTarget(*list_, 1, QStringLiteral("upper")));
+    QCOMPARE(list_->rows(), distinctRows());
+    QCOMPARE(selectedRows(*list_), QList<int>{0});
 }
 
 void TestMovieListEditing::dragScrollsAtTheEdge() {
