@@ -299,8 +299,7 @@ void TMovieList::moveRow(RowMove move) {
     // The item itself moves, so every text and hidden value of the row goes with it.
     QTreeWidgetItem* item = ListView->takeTopLevelItem(move.from);
     ListView->insertTopLevelItem(move.to, item);
-    ListView->setCurrentItem(item);
-    ListView->scrollToItem(item);
+    selectRow(item);
 }
 
 void TMovieList::DuplicateRow() {
@@ -310,8 +309,7 @@ void TMovieList::DuplicateRow() {
         return;
     QTreeWidgetItem* copy = ListView->topLevelItem(selected)->clone();
     ListView->insertTopLevelItem(*at, copy);
-    ListView->setCurrentItem(copy);
-    ListView->scrollToItem(copy);
+    selectRow(copy);
     addToTotalTime(SubItemNumber(row(*at), SubLengthMs));
 }
 
@@ -322,6 +320,11 @@ void TMovieList::EscapePress() {
         clearSelectedRow();
     else
         reject();
+}
+
+void TMovieList::selectRow(QTreeWidgetItem* item) {
+    ListView->setCurrentItem(item);
+    ListView->scrollToItem(item);
 }
 
 void TMovieList::clearSelectedRow() {

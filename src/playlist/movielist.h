@@ -74,6 +74,8 @@ private:
     void FormShow();
     // The first selected row, or -1.
     int selectedIndex() const;
+    // Makes the row the selected and current one, and brings it into view.
+    void selectRow(QTreeWidgetItem* item);
     // Leaves no row selected and none current, so the next add goes to the end.
     void clearSelectedRow();
     void addShortcuts();

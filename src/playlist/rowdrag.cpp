@@ -17,8 +17,8 @@ constexpr int ScrollIntervalMs = 60;
 
 } // namespace
 
-TRowDrag::TRowDrag(QTreeWidget* view) : QObject(view), view_(view), line_(new QWidget) {
-    line_->setParent(view_->viewport());
+TRowDrag::TRowDrag(QTreeWidget* view)
+    : QObject(view), view_(view), line_(new QWidget(view->viewport())) {
     line_->setObjectName(QStringLiteral("DropLine"));
     line_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Drawn in the text's colour; left alone it would take the list's white background.

@@ -103,8 +103,9 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
-    // Saves with Ctrl+S and loads the file back with Ctrl+O, answering the load question.
-    void saveAndLoadByKeys();
+    // Saves with Ctrl+S and loads the file back with Ctrl+O, answering the load question; the rows
+    // come back as loading makes these.
+    void saveAndLoadByKeys(const QList<PlaylistItem>& saved);
     void activateList();
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -153,7 +154,7 @@ void TestMovieListEditing::activateList() {
     QVERIFY(QTest::qWaitForWindowActive(list_));
 }
 
-void TestMovieListEditing::saveAndLoadByKeys() {
+void TestMovieListEditing::saveAndLoadByKeys(const QList<PlaylistItem>& saved) {
     const QString file = path(QStringLiteral("order.KSX"));
     ChooseFileInNextDialog(file);
     QTest::keyClick(list_->ListView, Qt::Key_S, Qt::ControlModifier);
@@ -164,6 +165,10 @@ void TestMovieListEditing::saveAndLoadByKeys() {
     ChooseFileInNextDialog(file);
     QTest::keyClick(list_->ListView, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(asked.contains(QStringLiteral("現在あるリストが消滅しますがよろしいですか？")));
+    QList<PlaylistItem> loaded;
+    for (const PlaylistItem& row : saved)
+        loaded << reloaded(row);
+    QCOMPARE(list_->rows(), loaded);
 }
 
 void TestMovieListEditing::reorderKeepsTheWholeRow_data() {
@@ -219,11 +224,7 @@ void TestMovieListEditing::reorderKeepsTheWholeRow() {
     QVERIFY(
         !list_->ListView->viewport()->findChild<QWidget*>(QStringLiteral("DropLine"))->isVisible());
 
-    saveAndLoadByKeys();
-    QList<PlaylistItem> loaded;
-    for (const PlaylistItem& row : expected)
-        loaded << reloaded(row);
-    QCOMPARE(list_->rows(), loaded);
+    saveAndLoadByKeys(expected);
     QCOMPARE(TotalTime, 90000 + 2500 + 61234 + 3000 + 1000);
 }
 
@@ -459,11 +460,7 @@ void TestMovieListEditing::duplicate() {
     QCOMPARE(list_->row(0), rows[0]);
     expected[1] = list_->row(1);
 
-    saveAndLoadByKeys();
-    QList<PlaylistItem> loaded;
-    for (const PlaylistItem& row : expected)
-        loaded << reloaded(row);
-    QCOMPARE(list_->rows(), loaded);
+    saveAndLoadByKeys(expected);
 }
 
 void TestMovieListEditing::deleteTakesExactlyOneRow_data() {
