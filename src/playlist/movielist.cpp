@@ -14,12 +14,14 @@
 #include "playlist/listerror.h"
 #include "playlist/movsetup.h"
 #include "playlist/playlistrules.h"
+#include "playlist/rowdrag.h"
 #include "playlist/totaltime.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -81,6 +83,35 @@ TMovieList::TMovieList(QWidget* parent)
     connect(Load, &QPushButton::clicked, this, &TMovieList::LoadClick);
     connect(Play, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TMovieList::SetupClick);
+    rowDrag_ = new TRowDrag(ListView);
+    connect(rowDrag_, &TRowDrag::rowDropped, this, [this](int from, int gap) {
+        if (const std::optional<RowMove> move = DropMove(from, gap, rowCount()))
+            moveRow(*move);
+    });
+    connect(rowDrag_, &TRowDrag::emptyAreaPressed, this, &TMovieList::clearSelectedRow);
+    addShortcuts();
+}
+
+void TMovieList::addShortcuts() {
+    const struct {
+        QKeySequence keys;
+        void (TMovieList::*handler)();
+    } shortcuts[] = {
+        {QKeySequence(Qt::Key_Delete), &TMovieList::DeleteClick},
+        {QKeySequence(Qt::Key_Return), &TMovieList::SetupClick},
+        {QKeySequence(Qt::Key_Enter), &TMovieList::SetupClick},
+        {QKeySequence(Qt::Key_Insert), &TMovieList::BlankAddClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &TMovieList::SaveClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &TMovieList::LoadClick},
+        {QKeySequence(Qt::CTRL | Qt::Key_D), &TMovieList::DuplicateRow},
+        {QKeySequence(Qt::CTRL | Qt::Key_Up), &TMovieList::MoveRowUp},
+        {QKeySequence(Qt::CTRL | Qt::Key_Down), &TMovieList::MoveRowDown},
+        {QKeySequence(Qt::Key_Escape), &TMovieList::EscapePress},
+    };
+    for (const auto& [keys, handler] : shortcuts)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
 }
 
 TMovieList::~TMovieList() = default;
@@ -245,7 +276,60 @@ void TMovieList::DeleteClick() {
         return;
     const int32_t lengthMs = SubItemNumber(row(selected), SubLengthMs);
     delete ListView->takeTopLevelItem(selected);
+    // The view hands the selection on to a neighbour of a removed current row; a second press
+    // would then delete that one unasked, and the next add would land above it.
+    clearSelectedRow();
     addToTotalTime(-int64_t{lengthMs});
+}
+
+void TMovieList::MoveRowUp() {
+    moveSelectedRow(-1);
+}
+
+void TMovieList::MoveRowDown() {
+    moveSelectedRow(1);
+}
+
+void TMovieList::moveSelectedRow(int step) {
+    if (const std::optional<RowMove> move = StepMove(selectedIndex(), step, rowCount()))
+        moveRow(*move);
+}
+
+void TMovieList::moveRow(RowMove move) {
+    // The item itself moves, so every text and hidden value of the row goes with it.
+    QTreeWidgetItem* item = ListView->takeTopLevelItem(move.from);
+    ListView->insertTopLevelItem(move.to, item);
+    selectRow(item);
+}
+
+void TMovieList::DuplicateRow() {
+    const int selected = selectedIndex();
+    const std::optional<int> at = DuplicateIndex(selected, rowCount());
+    if (!at)
+        return;
+    QTreeWidgetItem* copy = ListView->topLevelItem(selected)->clone();
+    ListView->insertTopLevelItem(*at, copy);
+    selectRow(copy);
+    addToTotalTime(SubItemNumber(row(*at), SubLengthMs));
+}
+
+void TMovieList::EscapePress() {
+    if (rowDrag_->isDragging())
+        rowDrag_->cancel();
+    else if (selectedIndex() >= 0)
+        clearSelectedRow();
+    else
+        reject();
+}
+
+void TMovieList::selectRow(QTreeWidgetItem* item) {
+    ListView->setCurrentItem(item);
+    ListView->scrollToItem(item);
+}
+
+void TMovieList::clearSelectedRow() {
+    ListView->setCurrentItem(nullptr);
+    ListView->clearSelection();
 }
 
 void TMovieList::AllClearClick() {

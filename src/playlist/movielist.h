@@ -3,6 +3,7 @@
 #include "ui_movielist.h"
 
 #include "playlist/playlistitem.h"
+#include "playlist/rowmoves.h"
 
 #include <QDialog>
 #include <QList>
@@ -11,11 +12,17 @@
 
 class QFileDialog;
 class TMediaPlayer;
+class TRowDrag;
 
 // The playlist window. The rows of the playlist live in its list view and nowhere else, for as
 // long as the program runs: each row holds a caption and its sub-item texts, the first six shown
 // in the columns after the caption, the rest kept with the row unseen. Play closes the window with
 // the result OK (the caller then plays the list), Close with Cancel.
+//
+// Besides its buttons the window has keys for them (Delete, Enter, Insert, Ctrl+S, Ctrl+O), and
+// rows can be reordered by dragging or with Ctrl+Up and Ctrl+Down, and duplicated with Ctrl+D. A
+// moved or duplicated row is the same item: every sub-item goes with it and the total does not
+// change but for the copy's length.
 class TMovieList : public QDialog, public Ui::TMovieList {
     Q_OBJECT
 public:
@@ -43,6 +50,13 @@ public:
     void OpenPlaylistFile(const QString& path);
     // Files dropped on the window, in the drop's order: each is added, whatever its type.
     void WMDropFiles(const QStringList& paths);
+    // Ctrl+Up and Ctrl+Down: the selected row one place up or down, still selected.
+    void MoveRowUp();
+    void MoveRowDown();
+    // Ctrl+D: a copy of the selected row right below it, selected; the file is not probed again.
+    void DuplicateRow();
+    // Escape ends a drag, else clears the selection, else closes the window.
+    void EscapePress();
 
     // Replaces every row by these, in their order, and sets TotalTime to the sum of their lengths.
     void replaceRows(const QList<PlaylistItem>& rows);
@@ -60,6 +74,14 @@ private:
     void FormShow();
     // The first selected row, or -1.
     int selectedIndex() const;
+    // Makes the row the selected and current one, and brings it into view.
+    void selectRow(QTreeWidgetItem* item);
+    // Leaves no row selected and none current, so the next add goes to the end.
+    void clearSelectedRow();
+    void addShortcuts();
+    void moveSelectedRow(int step);
+    // Takes the row out and puts it back at its new place, selected and in view.
+    void moveRow(RowMove move);
     // An empty row just above the selected one, or at the end when none is selected.
     QTreeWidgetItem* insertRow(bool* appended);
     // Scrolls an appended row into view.
@@ -71,6 +93,8 @@ private:
     int64_t sumOfLengths() const;
     void editMovie(int index, PlaylistItem item);
     void editBlank(int index, PlaylistItem item);
+
+    TRowDrag* rowDrag_ = nullptr;
 };
 
 extern TMovieList* MovieList;

@@ -64,7 +64,12 @@ bool PlayMovieRow(const PlaylistItem& item) {
 } // namespace
 
 void PlayPlaylist() {
-    if (!MovieList || MovieList->rowCount() == 0)
+    if (!MovieList)
+        return;
+    // The rows as they stand now: the window can be opened and the list edited while the run
+    // waits for a movie, and the run goes on with what it started with.
+    const QList<PlaylistItem> rows = MovieList->rows();
+    if (rows.isEmpty())
         return;
     const RunSettings saved = SaveRunSettings();
     PlayerSettings.MovieAuto = false;
@@ -72,9 +77,9 @@ void PlayPlaylist() {
     BlackWin->setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
     BlackWin->showStage();
 
-    for (int i = 0; i < MovieList->rowCount(); ++i) {
-        MoreItemsFollow = i + 1 != MovieList->rowCount();
-        const PlaylistItem item = MovieList->row(i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        MoreItemsFollow = i + 1 != rows.size();
+        const PlaylistItem& item = rows[i];
         if (!IsMovie(item)) {
             if (!HoldWithoutInput(BlankHoldSeconds(SubItemNumber(item, SubLengthMs))))
                 break;
@@ -85,7 +90,7 @@ void PlayPlaylist() {
     }
 
     RestoreRunSettings(saved);
-    // However the run ended (a closing blank, rows deleted while it ran, the program ending), the
+    // However the run ended (a closing blank, a stop, a failed last movie, the program ending), the
     // stage stays only for a movie that is still cued, playing or held.
     MoreItemsFollow = false;
     if (PlaybackState == Idle && !MovieCued)

@@ -1,12 +1,15 @@
 // The playlist window's arithmetic: scrolling, the placement of a new movie, the blank dialog's
-// number, the running total, what a run takes from a row and the error box's texts.
+// number, the running total, what a run takes from a row, the error box's texts, and where
+// reordered and duplicated rows go.
 
 #include "playlist/listerror.h"
 #include "playlist/playlistrules.h"
+#include "playlist/rowmoves.h"
 #include "playlist/totaltime.h"
 
 #include <QtTest>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -51,6 +54,10 @@ private Q_SLOTS:
     void runValuesFromRow();
     void errorTexts_data();
     void errorTexts();
+    void dropMove_data();
+    void dropMove();
+    void stepAndDuplicate_data();
+    void stepAndDuplicate();
 };
 
 void TestMovieListRules::scrollShowsAppendedRow_data() {
@@ -279,6 +286,82 @@ void TestMovieListRules::errorTexts() {
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(ListErrorText(code), text);
+}
+
+void TestMovieListRules::dropMove_data() {
+    QTest::addColumn<int>("rowUnder"); // -1: the empty area below the rows
+    QTest::addColumn<bool>("upperHalf");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("to"); // -1: the row stays
+
+    QTest::newRow("first onto the last's lower half") << 4 << false << 0 << 5 << 4;
+    QTest::newRow("first below the rows") << -1 << false << 0 << 5 << 4;
+    QTest::newRow("last onto the first's upper half") << 0 << true << 4 << 5 << 0;
+    QTest::newRow("down onto an upper half") << 3 << true << 1 << 5 << 2;
+    QTest::newRow("down onto a lower half") << 3 << false << 1 << 5 << 3;
+    QTest::newRow("up onto a lower half") << 0 << false << 3 << 5 << 1;
+    QTest::newRow("onto its own upper half") << 2 << true << 2 << 5 << -1;
+    QTest::newRow("onto its own lower half") << 2 << false << 2 << 5 << -1;
+    QTest::newRow("into the gap just below it") << 3 << true << 2 << 5 << -1;
+    QTest::newRow("into the gap just above it") << 1 << false << 2 << 5 << -1;
+    QTest::newRow("last below the rows") << -1 << false << 4 << 5 << -1;
+    QTest::newRow("the only row") << 0 << false << 0 << 1 << -1;
+    QTest::newRow("a row that has gone") << 0 << true << 5 << 5 << -1;
+}
+
+void TestMovieListRules::dropMove() {
+    QFETCH(int, rowUnder);
+    QFETCH(bool, upperHalf);
+    QFETCH(int, from);
+    QFETCH(int, rowCount);
+    QFETCH(int, to);
+
+    const int gap = DropGap(rowUnder, upperHalf, rowCount);
+    const std::optional<RowMove> move = DropMove(from, gap, rowCount);
+    QCOMPARE(move ? move->to : -1, to);
+    if (!move)
+        return;
+    QCOMPARE(move->from, from);
+    // The row lands exactly in the gap: between the rows that were on either side of it.
+    QList<int> rows(rowCount);
+    std::iota(rows.begin(), rows.end(), 0);
+    QList<int> expected = rows;
+    expected.insert(gap, from);
+    expected.removeAt(gap < from ? from + 1 : from);
+    rows.move(move->from, move->to);
+    QCOMPARE(rows, expected);
+}
+
+void TestMovieListRules::stepAndDuplicate_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("up");        // Ctrl+Up: where the row goes, -1 nowhere
+    QTest::addColumn<int>("down");      // Ctrl+Down
+    QTest::addColumn<int>("duplicate"); // where the copy goes
+
+    QTest::newRow("middle") << 1 << 3 << 0 << 2 << 2;
+    QTest::newRow("first") << 0 << 3 << -1 << 1 << 1;
+    QTest::newRow("last") << 2 << 3 << 1 << -1 << 3;
+    QTest::newRow("the only row") << 0 << 1 << -1 << -1 << 1;
+    QTest::newRow("none selected") << -1 << 3 << -1 << -1 << -1;
+    QTest::newRow("empty list") << -1 << 0 << -1 << -1 << -1;
+}
+
+void TestMovieListRules::stepAndDuplicate() {
+    QFETCH(int, selected);
+    QFETCH(int, rowCount);
+    QFETCH(int, up);
+    QFETCH(int, down);
+    QFETCH(int, duplicate);
+
+    const std::optional<RowMove> upMove = StepMove(selected, -1, rowCount);
+    const std::optional<RowMove> downMove = StepMove(selected, 1, rowCount);
+    QCOMPARE(upMove ? upMove->to : -1, up);
+    QCOMPARE(downMove ? downMove->to : -1, down);
+    for (const std::optional<RowMove>& move : {upMove, downMove})
+        QVERIFY(!move || move->from == selected);
+    QCOMPARE(DuplicateIndex(selected, rowCount).value_or(-1), duplicate);
 }
 
 QTEST_APPLESS_MAIN(TestMovieListRules)

@@ -96,8 +96,8 @@ private Q_SLOTS:
     void restoredAfterEveryRun_data();
     void restoredAfterEveryRun();
     void keyWaitWaitsForEachCuedMovie();
-    void rowsDeletedDuringTheRunLeaveNoStage_data();
-    void rowsDeletedDuringTheRunLeaveNoStage();
+    void listEmptiedDuringTheRunLeavesNoStage();
+    void listEditedDuringARun();
     // Last: it ends the program's loops.
     void closingTheMainWindowEndsTheRun();
 
@@ -294,23 +294,13 @@ void TestPlayPlaylist::keyEndsTheRunAndTheWindowComesBack() {
     checkRestored(before);
 }
 
-void TestPlayPlaylist::rowsDeletedDuringTheRunLeaveNoStage_data() {
-    QTest::addColumn<int>("rowsKept");
-    QTest::newRow("every row deleted") << 0;
-    QTest::newRow("the rows after the first deleted") << 1;
-}
-
-// 全削除 or 削除 in the playlist window while its first movie plays: the run ends after that
-// movie, and the stage goes with it, the cursor back.
-void TestPlayPlaylist::rowsDeletedDuringTheRunLeaveNoStage() {
-    QFETCH(int, rowsKept);
+// 全削除 in the playlist window while the run's first movie plays: the run goes on with the rows
+// it started with, and once its closing blank is over no stage is left, the cursor back.
+void TestPlayPlaylist::listEmptiedDuringTheRunLeavesNoStage() {
     const QRect placement(0, 0, 160, 120);
-    setRows({movieRow(m2_, placement, 30, 40), BlankRow(1000), movieRow(m1_, placement, 60, 70)});
-    onPlay_ = [rowsKept] {
-        QList<PlaylistItem> kept;
-        for (int i = 0; i < rowsKept; ++i)
-            kept << MovieList->row(i);
-        MovieList->replaceRows(kept);
+    setRows({movieRow(m2_, placement, 30, 40), BlankRow(1000)});
+    onPlay_ = [] {
+        MovieList->replaceRows({});
     };
     PlayPlaylist();
 
@@ -433,6 +423,44 @@ void TestPlayPlaylist::keyWaitWaitsForEachCuedMovie() {
     QVERIFY(!BlackWin->isVisible());
     QCOMPARE(PlaybackState, Idle);
     checkRestored(before);
+}
+
+void TestPlayPlaylist::listEditedDuringARun() {
+    const QRect placement(0, 0, 160, 120);
+    const QList<PlaylistItem> rows{movieRow(m1_, placement, 30, 40),
+                                   movieRow(m2_, placement, 60, 70),
+                                   movieRow(m1_, placement, 80, 90)};
+    setRows(rows);
+    // While the first movie plays the operator opens the list from the main window, moves the
+    // last row up, deletes the first and closes the window again.
+    bool edited = false;
+    onPlay_ = [&edited] {
+        if (edited)
+            return;
+        edited = true;
+        QTimer::singleShot(0, MainWin, [] {
+            OnNextModal([](QWidget* modal) {
+                QCOMPARE(modal, static_cast<QWidget*>(MovieList));
+                MovieList->ListView->setCurrentItem(MovieList->ListView->topLevelItem(2));
+                MovieList->MoveRowUp();
+                MovieList->ListView->setCurrentItem(MovieList->ListView->topLevelItem(0));
+                MovieList->DeleteClick();
+                MovieList->Cancel->click();
+            });
+            MainWin->List1Click();
+        });
+    };
+    PlayPlaylist();
+
+    QVERIFY(edited);
+    // The run played the rows it started with, in their order.
+    QCOMPARE(plays_.size(), 3);
+    const QList<std::pair<QString, int>> played{{plays_[0].path, plays_[0].master},
+                                                {plays_[1].path, plays_[1].master},
+                                                {plays_[2].path, plays_[2].master}};
+    QCOMPARE(played, (QList<std::pair<QString, int>>{{m1_, 30}, {m2_, 60}, {m1_, 80}}));
+    // The edits stay in the list for the next run.
+    QCOMPARE(MovieList->rows(), (QList<PlaylistItem>{rows[2], rows[1]}));
 }
 
 void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {

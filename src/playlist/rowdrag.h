@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QTimer>
+
+class QMouseEvent;
+class QTreeWidget;
+class QWidget;
+
+// Dragging a row of a list view with the left button to another place in it. A line shows the
+// gap the row would be dropped into, and the list scrolls while the pointer is held at or beyond
+// its top or bottom edge. The drag never leaves the view, so files dropped from outside still
+// reach the window. A left press on the empty area below the last row is reported too.
+class TRowDrag : public QObject {
+    Q_OBJECT
+public:
+    explicit TRowDrag(QTreeWidget* view);
+
+    bool isDragging() const { return dragging_; }
+    // Ends a drag without moving anything.
+    void cancel();
+
+Q_SIGNALS:
+    // The row was dropped into that gap (0 above the first row, the row count below the last).
+    void rowDropped(int from, int gap);
+    void emptyAreaPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool press(const QMouseEvent* event);
+    bool move(const QMouseEvent* event);
+    bool release(const QMouseEvent* event);
+    // The row whose line holds viewport height y, or -1 below the last row.
+    int rowAtY(int y) const;
+    int gapAt(QPoint pos) const;
+    void showGap(int gap);
+    void scrollStep();
+
+    QTreeWidget* view_;
+    QWidget* line_;
+    QTimer scrollTimer_;
+    QPersistentModelIndex row_;
+    QPoint pressedAt_;
+    QPoint pointer_;
+    bool dragging_ = false;
+};
