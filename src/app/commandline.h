@@ -3,10 +3,23 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for: --help and --version print and end; any other first argument is
-// the file to open (a movie, or a playlist by its contents).
-enum class CommandLineRequest { Run, Help, Version };
+// What the command line asks for, once Qt has taken its own options (-reverse, -style ...) out.
+// --help (-h) and --version print and end; the first argument that is no option is the file to
+// open (a movie, or a playlist by its contents), and the arguments after it are ignored; "--"
+// ends the options, so a file whose name starts with "-" can be given after it. Any other
+// argument that starts with "-" is an unknown option.
+enum class CommandLineRequest { Run, Help, Version, UnknownOption };
 
-CommandLineRequest ParseCommandLine(const QStringList& arguments);
+struct CommandLine {
+    CommandLineRequest request = CommandLineRequest::Run;
+    // The file to open; empty for none.
+    QString file;
+    // The unknown option, for its message.
+    QString option;
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
 QString VersionText();
+// The message for an unknown option, ending with a hint to --help.
+QString UnknownOptionText(const QString& option);

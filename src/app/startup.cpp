@@ -13,6 +13,7 @@
 #include "core/formfont.h"
 #include "core/hooks.h"
 #include "core/keeponscreen.h"
+#include "platform/displayreach.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
 #include "playlist/blankset.h"
@@ -20,6 +21,7 @@
 #include "playlist/movsetup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <cstdio>
@@ -95,27 +97,54 @@ KestruneWindows::~KestruneWindows() {
     OpenInfo = nullptr;
 }
 
-int RunKestrune(int argc, char** argv) {
-    QStringList given;
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        given << QString::fromLocal8Bit(argv[i]);
-    switch (ParseCommandLine(given)) {
+        arguments << QFile::decodeName(argv[i]);
+    return arguments;
+}
+
+// Prints what --help and --version ask for; false for a command line that runs the program.
+bool answeredOnTheTerminal(const CommandLine& commandLine) {
+    switch (commandLine.request) {
     case CommandLineRequest::Help:
         std::fputs(UsageText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return true;
     case CommandLineRequest::Version:
         std::fputs(VersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return true;
     case CommandLineRequest::Run:
-        break;
+    case CommandLineRequest::UnknownOption:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int RunKestrune(int argc, char** argv) {
+    // --help and --version answer without a display; an option unknown here may still be Qt's.
+    if (answeredOnTheTerminal(ParseCommandLine(argumentsOf(argc, argv))))
+        return 0;
+    if (!DisplayReachable()) {
+        std::fputs(NoDisplayText().toLocal8Bit().constData(), stderr);
+        return 1;
     }
     PrepareEnvironment();
+    // Qt takes its own options (-reverse, -style NAME, ...) out of argv here.
     KestruneApplication app(argc, argv);
+    const CommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv));
+    if (answeredOnTheTerminal(commandLine))
+        return 0;
+    if (commandLine.request == CommandLineRequest::UnknownOption) {
+        std::fputs(UnknownOptionText(commandLine.option).toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     QApplication::setWindowIcon(ProgramIconImage());
     RegisterFormFontSubstitutes();
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    return RunWindows(arguments);
+    return RunWindows(commandLine.file.isEmpty() ? QStringList{} : QStringList{commandLine.file});
 }
 
 int RunWindows(const QStringList& arguments) {

@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void playlistFileOpensInThePlaylistWindow();
     void commandLineRequests_data();
     void commandLineRequests();
+    void programAnswersOnTheTerminal_data();
+    void programAnswersOnTheTerminal();
 };
 
 void TestStartup::windowsAreCreatedInOrderWithTheirNames() {
@@ -303,16 +306,68 @@ void TestStartup::playlistFileOpensInThePlaylistWindow() {
 void TestStartup::commandLineRequests_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("request");
-    QTest::newRow("none") << QStringList{} << int(CommandLineRequest::Run);
-    QTest::newRow("movie") << QStringList{"movie.avi", "--help"} << int(CommandLineRequest::Run);
-    QTest::newRow("help") << QStringList{"--help"} << int(CommandLineRequest::Help);
-    QTest::newRow("version") << QStringList{"--version", "x"} << int(CommandLineRequest::Version);
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QStringList{} << int(CommandLineRequest::Run) << QString();
+    QTest::newRow("movie") << QStringList{"movie.avi", "--help"} << int(CommandLineRequest::Run)
+                           << "movie.avi";
+    QTest::newRow("help") << QStringList{"--help"} << int(CommandLineRequest::Help) << QString();
+    QTest::newRow("-h") << QStringList{"-h", "movie.avi"} << int(CommandLineRequest::Help)
+                        << QString();
+    QTest::newRow("version") << QStringList{"--version", "x"} << int(CommandLineRequest::Version)
+                             << QString();
+    QTest::newRow("unknown option")
+        << QStringList{"-x", "movie.avi"} << int(CommandLineRequest::UnknownOption) << QString();
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "-odd.avi"} << int(CommandLineRequest::Run) << "-odd.avi";
+    QTest::newRow("-- alone") << QStringList{"--"} << int(CommandLineRequest::Run) << QString();
+    QTest::newRow("a lone dash is a name")
+        << QStringList{"-"} << int(CommandLineRequest::Run) << "-";
 }
 
 void TestStartup::commandLineRequests() {
     QFETCH(QStringList, arguments);
     QFETCH(int, request);
-    QCOMPARE(int(ParseCommandLine(arguments)), request);
+    QFETCH(QString, file);
+    const CommandLine parsed = ParseCommandLine(arguments);
+    QCOMPARE(int(parsed.request), request);
+    QCOMPARE(parsed.file, file);
+}
+
+void TestStartup::programAnswersOnTheTerminal_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // Whether the program gets a display (the offscreen platform) or none at all.
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--help without a display") << QStringList{"--help"} << false << 0 << "Usage:";
+    QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "Usage:";
+    QTest::newRow("Qt's own option is Qt's")
+        << QStringList{"-reverse", "--version"} << true << 0 << "Kestrune " KESTRUNE_VERSION;
+    QTest::newRow("unknown option")
+        << QStringList{"-x", "movie.avi"} << true << 2 << "unknown option '-x'";
+    QTest::newRow("no display at all")
+        << QStringList{"movie.avi"} << false << 1 << "an X11 display is needed";
+}
+
+void TestStartup::programAnswersOnTheTerminal() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (display)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KESTRUNE_BINARY), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString output =
+        QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+    QVERIFY2(output.contains(printed), qPrintable(output));
 }
 
 int main(int argc, char** argv) {
