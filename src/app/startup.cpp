@@ -8,6 +8,7 @@
 #include "app/openinfo.h"
 #include "app/optionwin.h"
 #include "app/programicon.h"
+#include "app/qttexts.h"
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
 #include "core/formfont.h"
@@ -144,6 +145,7 @@ int RunKestrune(int argc, char** argv) {
     }
     QApplication::setWindowIcon(ProgramIconImage());
     RegisterFormFontSubstitutes();
+    InstallQtJapaneseTexts(app);
     return RunWindows(commandLine.file.isEmpty() ? QStringList{} : QStringList{commandLine.file});
 }
 

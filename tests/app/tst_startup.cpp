@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/helpwindow.h"
 #include "app/mainwin.h"
+#include "app/qttexts.h"
 #include "app/startup.h"
 #include "audio/meterwindow.h"
 #include "platform/mediaplayer.h"
@@ -15,9 +16,12 @@
 
 #include <QDropEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void commandLineRequests();
     void programAnswersOnTheTerminal_data();
     void programAnswersOnTheTerminal();
+    void qtsOwnTextsAreJapanese();
 };
 
 void TestStartup::windowsAreCreatedInOrderWithTheirNames() {
@@ -368,6 +373,22 @@ void TestStartup::programAnswersOnTheTerminal() {
     const QString output =
         QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
     QVERIFY2(output.contains(printed), qPrintable(output));
+}
+
+// The confirmation boxes' standard buttons read as the rest of the interface.
+void TestStartup::qtsOwnTextsAreJapanese() {
+    QVERIFY(InstallQtJapaneseTexts(*qApp));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kestrune"), QStringLiteral("全削除?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")),
+             qPrintable(box.button(QMessageBox::Yes)->text()));
+    QVERIFY2(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")),
+             qPrintable(box.button(QMessageBox::No)->text()));
+    // The other tests answer boxes by Qt's English texts.
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 int main(int argc, char** argv) {
