@@ -6,8 +6,12 @@
 #include <QUrl>
 
 QString FindManual() {
-    const QString language =
-        QLocale().language() == QLocale::English ? QStringLiteral("en") : QStringLiteral("ja");
+    // Japanese for Japanese users and where no language is asked for (the C locale), as the
+    // interface is; English for every other language.
+    const QLocale::Language asked = QLocale().language();
+    const QString language = asked == QLocale::Japanese || asked == QLocale::C
+                                 ? QStringLiteral("ja")
+                                 : QStringLiteral("en");
     const QString appDir = QCoreApplication::applicationDirPath();
     const QStringList folders = {
         appDir + QStringLiteral("/../share/doc/kestrune/manual"),

@@ -15,6 +15,7 @@
 #include "core/hooks.h"
 #include "core/keeponscreen.h"
 #include "platform/displayreach.h"
+#include "platform/qtstate.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
 #include "playlist/blankset.h"
@@ -146,6 +147,7 @@ int RunKestrune(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIconImage());
     RegisterFormFontSubstitutes();
     InstallQtJapaneseTexts(app);
+    KeepQtStateOutOfTheSettingsFolder();
     return RunWindows(commandLine.file.isEmpty() ? QStringList{} : QStringList{commandLine.file});
 }
 

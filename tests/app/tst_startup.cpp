@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "audio/meterwindow.h"
 #include "platform/mediaplayer.h"
+#include "platform/qtstate.h"
 #include "playback/blackwin.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
@@ -14,7 +15,10 @@
 #include "support/modal.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void programAnswersOnTheTerminal_data();
     void programAnswersOnTheTerminal();
     void qtsOwnTextsAreJapanese();
+    void fileDialogLeavesTheSettingsFolderAlone();
 };
 
 void TestStartup::windowsAreCreatedInOrderWithTheirNames() {
@@ -241,6 +246,11 @@ void TestStartup::helpOpensTheManualInTheUsersLanguage_data() {
                               << "Kestrune ヘルプ";
     QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "index.en.html"
                              << "Kestrune Help";
+    QTest::newRow("German: English")
+        << QLocale(QLocale::German, QLocale::Germany) << "index.en.html"
+        << "Kestrune Help";
+    QTest::newRow("Korean: English") << QLocale(QLocale::Korean) << "index.en.html"
+                                     << "Kestrune Help";
 }
 
 void TestStartup::helpOpensTheManualInTheUsersLanguage() {
@@ -389,6 +399,21 @@ void TestStartup::qtsOwnTextsAreJapanese() {
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+}
+
+// The settings folder holds only Kestrune's own file, however often the file dialogs are used.
+void TestStartup::fileDialogLeavesTheSettingsFolderAlone() {
+    TestEnvironment env;
+    KeepQtStateOutOfTheSettingsFolder();
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setDirectory(env.configHome());
+    }
+    const QStringList inConfig =
+        QDir(env.configHome()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QVERIFY2(inConfig.isEmpty(), qPrintable(inConfig.join(u' ')));
+    QVERIFY(QFileInfo::exists(env.stateHome() + QStringLiteral("/Quillmoor/qt/QtProject.conf")));
 }
 
 int main(int argc, char** argv) {
