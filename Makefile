@@ -50,6 +50,7 @@ fuzz: build
 # A Debian package of the installed files: build/kestrune_<version>_<arch>.deb
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --allow-root --fail-on error,warning $(BUILD_DIR)/kestrune_*.deb
 
 clean:
 	rm -rf $(BUILD_DIR)

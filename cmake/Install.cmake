@@ -26,13 +26,42 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KESTRUNE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestrune-playlist.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestrune.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page and the changelog go compressed, as Debian wants them: gzip -n, no time stamp.
+set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
+foreach(pair "kestrune.1|kestrune.1.gz" "changelog|changelog.gz")
+    string(REPLACE "|" ";" pair ${pair})
+    list(GET pair 0 source)
+    list(GET pair 1 compressed)
+    add_custom_command(OUTPUT ${packaging_out}/${compressed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}
+        COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/packaging/${source}
+                ${packaging_out}/${compressed}
+        DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source}
+        COMMENT "Compressing ${source}"
+        VERBATIM)
+    list(APPEND packaging_outputs ${packaging_out}/${compressed})
+endforeach()
+add_custom_target(kestrune_packaging ALL DEPENDS ${packaging_outputs})
+install(FILES ${packaging_out}/kestrune.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging_out}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrune)
 set(CPACK_PACKAGE_VENDOR Quillmoor)
 set(CPACK_PACKAGE_CONTACT "Kestrune developers <kestrune@quillmoor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "movie player for a television fed by a scan converter")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrune plays movies for a television that shows a fixed region of the desktop\n"
+    "through a scan converter. It covers that region with a borderless black stage\n"
+    "that stays on top and plays AVI, QuickTime and MPEG movies in it, magnified by\n"
+    "the largest whole factor that fits or at a stored placement, with cueing by key\n"
+    "before and after play. Playlists of movies and timed black blanks are kept in\n"
+    "KSX files, and a level meter shows the output level and sets the volumes.\n"
+    "The interface is in Japanese.")
+# The binaries go stripped; their debug symbols go into a package of their own.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

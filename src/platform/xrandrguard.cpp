@@ -1,6 +1,8 @@
 #include "platform/xrandrguard.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 QString DisplayGuardProgram;
 
@@ -10,10 +12,16 @@ namespace {
 constexpr int StartWaitMs = 10000;
 constexpr int EndWaitMs = 5000;
 
+// Beside the program in the build tree; in libexec once installed.
 QString programPath() {
     if (!DisplayGuardProgram.isEmpty())
         return DisplayGuardProgram;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrune-displayguard");
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = programDir + QStringLiteral("/kestrune-displayguard");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir(programDir + QStringLiteral("/../libexec/kestrune/kestrune-displayguard"))
+        .absolutePath();
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QString>
 
-// Where the watchdog program is; empty means beside the running program, where it is installed.
+// Where the watchdog program is; empty means beside the running program (the build tree), else
+// in ../libexec/kestrune/ from it, where it is installed.
 extern QString DisplayGuardProgram;
 
 // The watchdog of a display-mode switch: a small process with its own X connection that records

@@ -52,13 +52,16 @@ void TestInstall::installPutsEveryFileInPlace() {
     const QDir root(prefix.path());
     QStringList expected = {
         "bin/kestrune",
+        "libexec/kestrune/kestrune-displayguard",
+        "share/doc/kestrune/copyright",
+        "share/doc/kestrune/changelog.gz",
         "share/doc/kestrune/manual/index.ja.html",
         "share/doc/kestrune/manual/index.en.html",
         "share/icons/hicolor/scalable/apps/" + appId + ".svg",
         "share/applications/" + appId + ".desktop",
         "share/metainfo/" + appId + ".metainfo.xml",
         "share/mime/packages/kestrune-playlist.xml",
-        "share/man/man1/kestrune.1",
+        "share/man/man1/kestrune.1.gz",
     };
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(appId);
@@ -79,7 +82,7 @@ void TestInstall::installPutsEveryFileInPlace() {
     QCOMPARE(version.output, QStringLiteral("Kestrune %1\n").arg(KESTRUNE_VERSION));
     const Run help = run(root.filePath("bin/kestrune"), {"--help"});
     QCOMPARE(help.exitCode, 0);
-    QVERIFY(help.output.startsWith(QStringLiteral("Usage: kestrune [FILE]")));
+    QVERIFY(help.output.startsWith(QStringLiteral("Usage: kestrune [--] [FILE]")));
 }
 
 void TestInstall::packageHoldsTheSameFilesAndNamesItsDependencies() {
@@ -107,6 +110,16 @@ void TestInstall::packageHoldsTheSameFilesAndNamesItsDependencies() {
                  .exitCode,
              0);
     QCOMPARE(filesBelow(unpacked), filesBelow(prefix.path()));
+
+    // Debian's own checks find no error and no warning.
+    const Run lintian =
+        run(QStringLiteral("lintian"), {"--allow-root", "--tag-display-limit", "0", deb});
+    QStringList problems;
+    for (const QString& line : lintian.output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("E: ")) || line.startsWith(QLatin1String("W: ")))
+            problems << line;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
