@@ -25,7 +25,8 @@ PlaylistReadResult ReadPlaylistFile(const QString& path) {
         [&file](std::span<unsigned char> out) {
             return std::fread(out.data(), 1, out.size(), file.get());
         },
-        [&result](const KsxRecord& record) { result.rows.append(ItemFromRecord(record)); });
+        [&result](const KsxRecord& record) { result.rows.append(ItemFromRecord(record)); },
+        &result.damaged);
     // A read error is not the end of the list: nothing of the file is taken.
     if (std::ferror(file.get())) {
         result.error = ListOpenFailed;
@@ -33,8 +34,14 @@ PlaylistReadResult ReadPlaylistFile(const QString& path) {
     file.reset();
     if (result.error) {
         result.rows.clear();
+        result.damaged = false;
     }
     return result;
+}
+
+QString DamagedListText(qsizetype rows) {
+    return QStringLiteral("このリストファイルは壊れています\n%1行を読み込みました")
+        .arg(rows);
 }
 
 PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistItem>& rows) {
@@ -48,8 +55,8 @@ PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistI
         records.push_back(*record);
     }
     const std::vector<unsigned char> bytes = EncodePlaylist(records);
-    if (!ReplaceFile(QFile::encodeName(path).toStdString(), bytes)) {
-        return {PlaylistWriteResult::SaveFailed};
+    if (const std::error_code error = ReplaceFile(QFile::encodeName(path).toStdString(), bytes)) {
+        return {PlaylistWriteResult::SaveFailed, -1, QString::fromLocal8Bit(error.message())};
     }
     return {PlaylistWriteResult::Written};
 }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void loadQuestion_data();
     void loadQuestion();
     void loadAppendsInFileOrder();
+    void damagedListLoadsWhatIsWholeAndSaysSo_data();
+    void damagedListLoadsWhatIsWholeAndSaysSo();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -178,10 +182,12 @@ void TestMovieListFile::failedSaveReported_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("box");
 
-    // Nothing can be created in /proc, not even by root.
+    // Nothing can be created in /proc, not even by root; the second line says why.
     QTest::newRow("file cannot be made")
         << "movie.avi"
-        << "/proc/kestrune-list.KSX" << QStringList{"Error", "リストのセーブに失敗しました"};
+        << "/proc/kestrune-list.KSX"
+        << QStringList{"Error", QStringLiteral("リストのセーブに失敗しました\n") +
+                                    QString::fromLocal8Bit(std::strerror(ENOENT))};
     const QString longName = QStringLiteral("/m/") + QString(300, QLatin1Char('x'));
     QTest::newRow("name longer than its field")
         << longName << "" << QStringList{"Error", NameDoesNotFitText(0, longName)};
@@ -325,6 +331,47 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QCOMPARE(list_->rowCount(), 0);
     QCOMPARE(TotalTime, 0);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:00.000"));
+}
+
+void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("damaged");
+
+    const QByteArray three = listBytes(
+        {MovieRow(QStringLiteral("A"), 1000), BlankRow(3000), MovieRow(QStringLiteral("B"), 5000)});
+    QTest::newRow("count promises more than the file holds")
+        << three.left(16 + 2 * 304 + 100) << QStringList{"A", Blank} << "0:00:04.000" << true;
+    QTest::newRow("bytes after the last record")
+        << three + "junk" << QStringList{"A", Blank, "B"} << "0:00:09.000" << true;
+    // Whole, but with lengths no movie has: the numbers as they are.
+    QTest::newRow("negative lengths")
+        << listBytes({MovieRow(QStringLiteral("A"), -3000), MovieRow(QStringLiteral("B"), -2010)})
+        << QStringList{"A", "B"} << "-5010" << false;
+}
+
+void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, total);
+    QFETCH(bool, damaged);
+    const QString file = path(QStringLiteral("damaged.KSX"));
+    QVERIFY(writeAll(file, bytes));
+
+    ChooseFileInNextDialog(file);
+    QStringList seen;
+    if (damaged)
+        noteNextBox(&seen);
+    QTest::mouseClick(list_->Load, Qt::LeftButton);
+
+    if (damaged)
+        QCOMPARE(seen, (QStringList{"Error", DamagedListText(captions.size())}));
+    QCOMPARE(CaptionsOf(*list_), captions);
+    QCOMPARE(list_->AllTime->text(), total);
+    for (const PlaylistItem& row : list_->rows())
+        QVERIFY2(!row.subItems.value(SubTime).contains(QStringLiteral(":-")),
+                 qPrintable(row.subItems.value(SubTime)));
 }
 
 QTEST_MAIN(TestMovieListFile)
