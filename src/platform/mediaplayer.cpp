@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 
@@ -30,6 +31,11 @@ constexpr GstClockTime StopTimeout = 5 * GST_SECOND;
 // Error codes of the player's own failures; GStreamer's keep their GError code.
 constexpr int OpenTimedOut = 1;
 constexpr int PipelineFailed = 2;
+constexpr int NothingPlayable = 3;
+
+// A file that opens but gives neither a picture nor a sound, such as a movie cut off after its
+// header.
+const char* const NothingPlayableText = "このファイルには再生できる映像も音声もありません";
 
 // playbin's flags: video and audio, deinterlaced where the stream is interlaced; no subtitles, no
 // visualisation, no volume of playbin's own (the output stage has the volumes).
@@ -86,6 +92,8 @@ public:
     quint64 pendingPlay = 0;
     bool atEnd = false;
     bool failed = false;
+    // Set from the streaming threads when the first buffer reaches a sink.
+    std::atomic<bool> carriedData{false};
 
     bool isOpen() const { return pipeline != nullptr; }
     void requireOpen() const {
@@ -118,7 +126,23 @@ public:
     void onError(GstMessage* message);
     void onEos();
     void settlePending();
+    void watchForData(GstElement* sink);
 };
+
+// Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
+void TMediaPlayer::Private::watchForData(GstElement* sink) {
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(sink, "sink"));
+    if (!pad)
+        return;
+    gst_pad_add_probe(
+        pad.get(),
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<std::atomic<bool>*>(data)->store(true);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &carriedData, nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening and closing the device.
@@ -148,6 +172,9 @@ bool TMediaPlayer::Private::open() {
         gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FrameFormat, nullptr));
     g_object_set(videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
                  "enable-last-sample", FALSE, nullptr);
+    carriedData = false;
+    watchForData(videoSink.get());
+    watchForData(audioSink);
     g_object_set(pipeline.get(), "uri", uri.get(), "flags", PlayFlags, "video-sink",
                  videoSink.get(), "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
@@ -185,8 +212,12 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return failureOf(message.get());
-        if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(pipeline.get()))
-            return std::nullopt;
+        if (GST_MESSAGE_SRC(message.get()) != GST_OBJECT(pipeline.get()))
+            continue;
+        // Every sink has prerolled, on a buffer or on the end of its stream.
+        if (!carriedData)
+            return GstFailure{NothingPlayable, QString::fromUtf8(NothingPlayableText)};
+        return std::nullopt;
     }
 }
 
@@ -274,8 +305,7 @@ void TMediaPlayer::Private::settlePending() {
 
 // ---------------------------------------------------------------------------------------------
 
-TMediaPlayer::TMediaPlayer(QObject* parent)
-    : QObject(parent), d(std::make_unique<Private>(*this)) {
+TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Private>(*this)) {
     connect(&d->painter, &VideoPainter::framePainted, this, &TMediaPlayer::framePainted);
 }
 
@@ -343,8 +373,7 @@ void TMediaPlayer::Play() {
         return;
     // Waits for the end of play, bounded by the movie's length when it is known.
     const int32_t length = Length();
-    const GstClockTime bound =
-        length > 0 ? (length + 10000) * GST_MSECOND : GST_CLOCK_TIME_NONE;
+    const GstClockTime bound = length > 0 ? (length + 10000) * GST_MSECOND : GST_CLOCK_TIME_NONE;
     const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
     gst::Owned<GstMessage> message =
         gst::adopt(gst_bus_timed_pop_filtered(d->bus.get(), bound, types));
@@ -380,8 +409,7 @@ int32_t TMediaPlayer::Length() const {
     d->requireOpen();
     d->succeed();
     gint64 duration = 0;
-    if (!gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration) ||
-        duration < 0)
+    if (!gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
     return static_cast<int32_t>(
         std::min<gint64>(duration / GST_MSECOND, std::numeric_limits<int32_t>::max()));

@@ -123,6 +123,8 @@ void TestMediaPlayer::brokenFilesFailCleanly_data() {
     QTest::newRow("not a movie") << fixture(FixtureKind::NotAMovie) << true;
     QTest::newRow("truncated AVI") << fixture(FixtureKind::TruncatedAvi) << false;
     QTest::newRow("truncated MPEG") << fixture(FixtureKind::TruncatedMpeg) << false;
+    // Opens, but holds nothing to show or hear.
+    QTest::newRow("AVI cut at 2 KB") << fixture(FixtureKind::HeaderOnlyAvi) << true;
 }
 
 void TestMediaPlayer::brokenFilesFailCleanly() {
@@ -429,8 +431,7 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
         for (int c = 0; c < 3; ++c) {
             const bool ok = bars[bar][c] ? channels[c] >= 130 : channels[c] <= 80;
             if (!ok)
-                QFAIL(qPrintable(
-                    QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
+                QFAIL(qPrintable(QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
         }
     }
 }
