@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "platform/localpath.h"
+
 CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     if (arguments.isEmpty())
         return CommandLineRequest::Run;
@@ -25,4 +27,11 @@ QString UsageText() {
 
 QString VersionText() {
     return QStringLiteral("Kestrune %1\n").arg(QStringLiteral(KESTRUNE_VERSION));
+}
+
+QStringList CommandLineFiles(int argc, char** argv) {
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << PathFromBytes(argv[i]);
+    return files;
 }

@@ -108,9 +108,7 @@ int RunKestrune(int argc, char** argv) {
     KestruneApplication app(argc, argv);
     QApplication::setWindowIcon(ProgramIconImage());
     RegisterFormFontSubstitutes();
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    return RunWindows(arguments);
+    return RunWindows(CommandLineFiles(argc, argv));
 }
 
 int RunWindows(const QStringList& arguments) {

@@ -1,12 +1,12 @@
 #include "platform/mediaplayer.h"
 
 #include "platform/gstptr.h"
+#include "platform/localpath.h"
 #include "platform/outputstage.h"
 #include "platform/videopainter.h"
 
 #include <gst/video/video.h>
 
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -151,7 +151,7 @@ bool TMediaPlayer::Private::open() {
     gst::ensureInitialized();
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
-        gst::adopt(gst_filename_to_uri(QFile::encodeName(fileName).constData(), &rawError));
+        gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
     if (!uri) {
         gst::Owned<GError> uriError = gst::adopt(rawError);
         fail(PipelineFailed, uriError ? QString::fromUtf8(uriError->message) : QString());

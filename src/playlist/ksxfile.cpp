@@ -1,8 +1,9 @@
 #include "playlist/ksxfile.h"
 
+#include "platform/localpath.h"
 #include "playlist/replacefile.h"
 
-#include <QFile>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -15,8 +16,7 @@ struct FileCloser {
 } // namespace
 
 PlaylistReadResult ReadPlaylistFile(const QString& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(BytesOfPath(path).constData(), "rb"));
     if (!file) {
         return {ListOpenFailed, {}};
     }
@@ -40,8 +40,7 @@ PlaylistReadResult ReadPlaylistFile(const QString& path) {
 }
 
 QString DamagedListText(qsizetype rows) {
-    return QStringLiteral("このリストファイルは壊れています\n%1行を読み込みました")
-        .arg(rows);
+    return QStringLiteral("このリストファイルは壊れています\n%1行を読み込みました").arg(rows);
 }
 
 PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistItem>& rows) {
@@ -55,7 +54,7 @@ PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistI
         records.push_back(*record);
     }
     const std::vector<unsigned char> bytes = EncodePlaylist(records);
-    if (const std::error_code error = ReplaceFile(QFile::encodeName(path).toStdString(), bytes)) {
+    if (const std::error_code error = ReplaceFile(BytesOfPath(path).toStdString(), bytes)) {
         return {PlaylistWriteResult::SaveFailed, -1, QString::fromLocal8Bit(error.message())};
     }
     return {PlaylistWriteResult::Written};
@@ -69,8 +68,8 @@ QString NameDoesNotFitText(int row, const QString& caption) {
 }
 
 bool HasPlaylistMagic(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(4) == QByteArray("KSX\x1a", 4);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(BytesOfPath(path).constData(), "rb"));
+    std::array<unsigned char, 4> magic{};
+    return file && std::fread(magic.data(), 1, magic.size(), file.get()) == magic.size() &&
+           magic == KsxMagic;
 }

@@ -1,11 +1,15 @@
+#include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -64,6 +68,7 @@ private Q_SLOTS:
     void brokenFilesFailCleanly_data();
     void brokenFilesFailCleanly();
     void withoutDeviceRaises();
+    void opensANameThatIsNotUtf8();
     void notifiesOnceAtTheEnd();
     void notifiesOnceAfterStop();
     void notifiesOnceWhenClosed();
@@ -155,6 +160,27 @@ void TestMediaPlayer::brokenFilesFailCleanly() {
     player.Close();
     QTest::qWait(50);
     QCOMPARE(notified.count(), 1);
+}
+
+void TestMediaPlayer::opensANameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Latin-1 and Shift-JIS names as older systems and cameras wrote them.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9 \x83\x66\x83\x82.avi";
+    QFile source(fixture(FixtureKind::MotionJpegAvi));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray movie = source.readAll();
+    std::FILE* copy = std::fopen(name.constData(), "wb");
+    QVERIFY(copy);
+    QCOMPARE(std::fwrite(movie.constData(), 1, movie.size(), copy), std::size_t(movie.size()));
+    std::fclose(copy);
+
+    TMediaPlayer player;
+    player.setFileName(PathFromBytes(name));
+    player.Open();
+    QVERIFY2(player.Error() == 0, qPrintable(player.ErrorMessage()));
+    QCOMPARE(player.DisplayRect(), QRect(0, 0, 160, 120));
+    player.Close();
 }
 
 void TestMediaPlayer::withoutDeviceRaises() {

@@ -1,3 +1,4 @@
+#include "platform/localpath.h"
 #include "playlist/ksxfile.h"
 
 #include <QDir>
@@ -335,6 +336,13 @@ void TestKsxFile::namesSurviveSaveAndLoad_data() {
     QTest::newRow("byte order mark")
         << QChar(0xFEFF) + QStringLiteral("clip.avi") << utf8Mark + utf8Mark + "clip.avi";
     QTest::newRow("outside the BMP") << "/tmp/😀①.avi" << utf8Mark + "/tmp/😀①.avi";
+    // File names that are not UTF-8 keep their bytes, even where they look like CP932 or ASCII.
+    QTest::newRow("Latin-1 name") << PathFromBytes("/home/caf\xE9.avi")
+                                  << utf8Mark + "/home/caf\xE9.avi";
+    QTest::newRow("Shift-JIS name")
+        << PathFromBytes("/m/\x83\x66\x83\x82.avi") << utf8Mark + "/m/\x83\x66\x83\x82.avi";
+    QTest::newRow("UTF-8 and a stray byte")
+        << PathFromBytes("/\xE7\x95\xAA\xFF.avi") << utf8Mark + "/\xE7\x95\xAA\xFF.avi";
 }
 
 void TestKsxFile::namesSurviveSaveAndLoad() {

@@ -6,6 +6,7 @@
 #include "playlist/movielist.h"
 #include "playlist/totaltime.h"
 #include "support/modal.h"
+#include "support/modalguard.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QtTest>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void loadQuestion_data();
     void loadQuestion();
     void loadAppendsInFileOrder();
+    void nameThatIsNotUtf8IsChosenInTheDialog();
     void damagedListLoadsWhatIsWholeAndSaysSo_data();
     void damagedListLoadsWhatIsWholeAndSaysSo();
 
@@ -331,6 +334,24 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QCOMPARE(list_->rowCount(), 0);
     QCOMPARE(TotalTime, 0);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:00.000"));
+}
+
+void TestMovieListFile::nameThatIsNotUtf8IsChosenInTheDialog() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/liste-\xE9t\xE9.KSX";
+    const QByteArray bytes = listBytes({MovieRow(QStringLiteral("A"), 1000), BlankRow(3000)});
+    std::FILE* file = std::fopen(name.constData(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(bytes.constData(), 1, bytes.size(), file), std::size_t(bytes.size()));
+    std::fclose(file);
+
+    // The name as the dialog shows it, U+FFFD in place of each byte that is not UTF-8.
+    ChooseFileInNextDialog(QFile::decodeName(name));
+    QStringList unexpected;
+    GuardUnexpectedModals(&unexpected, 1);
+    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
+    ClearModalActions();
+    QCOMPARE(CaptionsOf(*list_), (QStringList{"A", Blank}));
 }
 
 void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo_data() {
