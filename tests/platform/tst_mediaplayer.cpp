@@ -457,7 +457,8 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
         for (int c = 0; c < 3; ++c) {
             const bool ok = bars[bar][c] ? channels[c] >= 130 : channels[c] <= 80;
             if (!ok)
-                QFAIL(qPrintable(QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
+                QFAIL(qPrintable(
+                    QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
         }
     }
 }
