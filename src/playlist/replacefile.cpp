@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -71,7 +70,7 @@ int CreateTemporary(const std::string& folder, std::string* created) {
         std::string candidate = folder + name;
         const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            // Held until the file is closed, so that no other save takes it for a leftover.
+            // Held until this save is over, so that no other save takes it for a leftover.
             flock(fd, LOCK_EX | LOCK_NB);
             *created = std::move(candidate);
             return fd;
