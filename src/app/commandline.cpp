@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "platform/localpath.h"
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -39,4 +41,11 @@ QString VersionText() {
 
 QString UnknownOptionText(const QString& option) {
     return QStringLiteral("kestrune: unknown option '%1'\nTry 'kestrune --help'.\n").arg(option);
+}
+
+QStringList CommandLineFiles(int argc, char** argv) {
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << PathFromBytes(argv[i]);
+    return files;
 }

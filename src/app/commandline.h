@@ -19,6 +19,9 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);
+// The arguments after the program's name as paths that keep the bytes they were given
+// (platform/localpath.h); argv as Qt leaves it, with Qt's own options taken out.
+QStringList CommandLineFiles(int argc, char** argv);
 QString UsageText();
 QString VersionText();
 // The message for an unknown option, ending with a hint to --help.

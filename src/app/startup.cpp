@@ -23,7 +23,6 @@
 #include "playlist/movsetup.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <cstdio>
@@ -101,13 +100,6 @@ KestruneWindows::~KestruneWindows() {
 
 namespace {
 
-QStringList argumentsOf(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return arguments;
-}
-
 // Prints what --help and --version ask for; false for a command line that runs the program.
 bool answeredOnTheTerminal(const CommandLine& commandLine) {
     switch (commandLine.request) {
@@ -128,7 +120,7 @@ bool answeredOnTheTerminal(const CommandLine& commandLine) {
 
 int RunKestrune(int argc, char** argv) {
     // --help and --version answer without a display; an option unknown here may still be Qt's.
-    if (answeredOnTheTerminal(ParseCommandLine(argumentsOf(argc, argv))))
+    if (answeredOnTheTerminal(ParseCommandLine(CommandLineFiles(argc, argv))))
         return 0;
     if (!DisplayReachable()) {
         std::fputs(NoDisplayText().toLocal8Bit().constData(), stderr);
@@ -137,7 +129,7 @@ int RunKestrune(int argc, char** argv) {
     PrepareEnvironment();
     // Qt takes its own options (-reverse, -style NAME, ...) out of argv here.
     KestruneApplication app(argc, argv);
-    const CommandLine commandLine = ParseCommandLine(argumentsOf(argc, argv));
+    const CommandLine commandLine = ParseCommandLine(CommandLineFiles(argc, argv));
     if (answeredOnTheTerminal(commandLine))
         return 0;
     if (commandLine.request == CommandLineRequest::UnknownOption) {

@@ -1,6 +1,9 @@
 #include "core/filedialogs.h"
 
+#include "platform/localpath.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
 
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -16,8 +19,30 @@ QStringList QtNameFilters(const QString& filter) {
     return result;
 }
 
+namespace {
+
+// Qt shows a name that is not UTF-8 with U+FFFD in place of its other bytes and then finds no
+// file under that name; such a choice is taken when it stands for one file on disk.
+class OpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !QFileInfo::exists(files[0]) &&
+            IsLocalFile(RecoverLocalPath(files[0]))) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 QFileDialog* CreateOpenDialog(QWidget* parent, const QString& filter) {
-    auto* dialog = new QFileDialog(parent);
+    auto* dialog = new OpenFileDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -42,5 +67,8 @@ QFileDialog* CreateSaveDialog(QWidget* parent, const QString& filter,
 QString RunOpenDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // Only a file to open is looked for under a name Qt could not show; a save asks before it
+    // replaces a file, and it could not ask for one it did not see.
+    return dialog.acceptMode() == QFileDialog::AcceptOpen ? RecoverLocalPath(chosen) : chosen;
 }

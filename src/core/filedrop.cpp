@@ -1,5 +1,7 @@
 #include "core/filedrop.h"
 
+#include "platform/localpath.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -11,7 +13,7 @@ QStringList localFiles(const QMimeData* mime) {
     QStringList paths;
     for (const QUrl& url : mime->urls()) {
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << PathFromUrl(url);
     }
     return paths;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/settingskey.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 TPlayerSettings PlayerSettings;
 
@@ -39,15 +41,32 @@ constexpr BoolField switchFields[] = {
 constexpr BoolField play32Field{"Play32", &TPlayerSettings::Play32, false};
 const char* const errorFlagName = "ErrorFlag";
 
-int32_t readWithDefault(SettingsKey& key, const QString& name, int32_t defaultValue) {
-    if (!key.exists(name))
-        key.writeInteger(name, defaultValue);
-    return key.readInteger(name);
-}
+// Loading writes nothing until every stored value has been read: a file the program refuses is
+// left as it was. A value is read as its default when it is missing, and the missing ones are
+// written together once all the others were read cleanly.
+class DefaultingReader {
+public:
+    explicit DefaultingReader(SettingsKey& key) : key_(key) {}
 
-void loadBool(SettingsKey& key, const BoolField& f) {
-    PlayerSettings.*f.field =
-        readWithDefault(key, QString::fromLatin1(f.name), f.defaultValue) != 0;
+    int32_t read(const char* name, int32_t defaultValue) {
+        const QString key = QString::fromLatin1(name);
+        if (key_.exists(key))
+            return key_.readInteger(key);
+        missing_.append({key, defaultValue});
+        return defaultValue;
+    }
+    void writeMissing() {
+        for (const auto& [name, value] : missing_)
+            key_.writeInteger(name, value);
+    }
+
+private:
+    SettingsKey& key_;
+    QList<std::pair<QString, int32_t>> missing_;
+};
+
+void loadBool(DefaultingReader& reader, const BoolField& f) {
+    PlayerSettings.*f.field = reader.read(f.name, f.defaultValue) != 0;
 }
 
 void storeBool(SettingsKey& key, const BoolField& f) {
@@ -58,13 +77,14 @@ void storeBool(SettingsKey& key, const BoolField& f) {
 
 void LoadSettings() {
     SettingsKey key = SettingsKey::openOrCreate();
+    DefaultingReader reader(key);
     for (const auto& f : placementFields)
-        PlayerSettings.*f.field = readWithDefault(key, QString::fromLatin1(f.name), f.defaultValue);
+        PlayerSettings.*f.field = reader.read(f.name, f.defaultValue);
     for (const auto& f : switchFields)
-        loadBool(key, f);
-    PlayerSettings.ErrorFlag =
-        static_cast<uint32_t>(readWithDefault(key, QString::fromLatin1(errorFlagName), 0));
-    loadBool(key, play32Field);
+        loadBool(reader, f);
+    PlayerSettings.ErrorFlag = static_cast<uint32_t>(reader.read(errorFlagName, 0));
+    loadBool(reader, play32Field);
+    reader.writeMissing();
 }
 
 void SaveOptionSettings() {
@@ -86,14 +106,12 @@ bool LoadMeterSettings(int32_t& interval, bool& volflag) {
     std::unique_ptr<SettingsKey> key = SettingsKey::openExisting();
     if (!key)
         return false;
-    const QString intervalName = QStringLiteral("Interval");
-    const QString volflagName = QStringLiteral("Volflag");
-    if (!key->exists(intervalName))
-        key->writeInteger(intervalName, 10);
-    if (!key->exists(volflagName))
-        key->writeInteger(volflagName, 1);
-    interval = key->readInteger(intervalName);
-    volflag = key->readInteger(volflagName) != 0;
+    DefaultingReader reader(*key);
+    const int32_t storedInterval = reader.read("Interval", 10);
+    const bool storedVolflag = reader.read("Volflag", 1) != 0;
+    reader.writeMissing();
+    interval = storedInterval;
+    volflag = storedVolflag;
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "platform/filekind.h"
 
-#include <QFile>
+#include "platform/localpath.h"
+
 #include <sys/stat.h>
 
 bool IsSpecialFile(const QString& path) {
     struct stat facts {};
-    if (::stat(QFile::encodeName(path).constData(), &facts) != 0)
+    if (::stat(BytesOfPath(path).constData(), &facts) != 0)
         return false;
     return !S_ISREG(facts.st_mode);
 }

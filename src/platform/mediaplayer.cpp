@@ -2,18 +2,19 @@
 
 #include "platform/filekind.h"
 #include "platform/gstptr.h"
+#include "platform/localpath.h"
 #include "platform/outputstage.h"
 #include "platform/videopainter.h"
 
 #include <gst/video/video.h>
 
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 
@@ -31,6 +32,11 @@ constexpr GstClockTime StopTimeout = 5 * GST_SECOND;
 // Error codes of the player's own failures; GStreamer's keep their GError code.
 constexpr int OpenTimedOut = 1;
 constexpr int PipelineFailed = 2;
+constexpr int NothingPlayable = 3;
+
+// A file that opens but gives neither a picture nor a sound, such as a movie cut off after its
+// header.
+const char* const NothingPlayableText = "このファイルには再生できる映像も音声もありません";
 
 // playbin's flags: video and audio, deinterlaced where the stream is interlaced; no subtitles, no
 // visualisation, no volume of playbin's own (the output stage has the volumes).
@@ -87,6 +93,8 @@ public:
     quint64 pendingPlay = 0;
     bool atEnd = false;
     bool failed = false;
+    // Set from the streaming threads when the first buffer reaches a sink.
+    std::atomic<bool> carriedData{false};
 
     bool isOpen() const { return pipeline != nullptr; }
     void requireOpen() const {
@@ -119,7 +127,23 @@ public:
     void onError(GstMessage* message);
     void onEos();
     void settlePending();
+    void watchForData(GstElement* sink);
 };
+
+// Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
+void TMediaPlayer::Private::watchForData(GstElement* sink) {
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(sink, "sink"));
+    if (!pad)
+        return;
+    gst_pad_add_probe(
+        pad.get(),
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            static_cast<std::atomic<bool>*>(data)->store(true);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &carriedData, nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening and closing the device.
@@ -132,7 +156,7 @@ bool TMediaPlayer::Private::open() {
     gst::ensureInitialized();
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
-        gst::adopt(gst_filename_to_uri(QFile::encodeName(fileName).constData(), &rawError));
+        gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
     if (!uri) {
         gst::Owned<GError> uriError = gst::adopt(rawError);
         fail(PipelineFailed, uriError ? QString::fromUtf8(uriError->message) : QString());
@@ -153,6 +177,9 @@ bool TMediaPlayer::Private::open() {
         gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FrameFormat, nullptr));
     g_object_set(videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
                  "enable-last-sample", FALSE, nullptr);
+    carriedData = false;
+    watchForData(videoSink.get());
+    watchForData(audioSink);
     g_object_set(pipeline.get(), "uri", uri.get(), "flags", PlayFlags, "video-sink",
                  videoSink.get(), "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
@@ -190,8 +217,12 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return failureOf(message.get());
-        if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(pipeline.get()))
-            return std::nullopt;
+        if (GST_MESSAGE_SRC(message.get()) != GST_OBJECT(pipeline.get()))
+            continue;
+        // Every sink has prerolled, on a buffer or on the end of its stream.
+        if (!carriedData)
+            return GstFailure{NothingPlayable, QString::fromUtf8(NothingPlayableText)};
+        return std::nullopt;
     }
 }
 

@@ -7,11 +7,12 @@
 #include "core/settingsstore.h"
 #include "platform/displaymode.h"
 #include "playback/stagehook.h"
+#include "playback/stagesize.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShowEvent>
-#include <algorithm>
 
 TBlackWin* BlackWin = nullptr;
 
@@ -32,7 +33,15 @@ TBlackWin::TBlackWin(QWidget* parent)
 TBlackWin::~TBlackWin() = default;
 
 void TBlackWin::setStageBounds(int left, int top, int width, int height) {
-    setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize shown =
+        ShownStageSize(width, height, StageSizeLimit(screen ? screen->virtualSize() : QSize()));
+    const QSize stored(width, height);
+    if (shown != stored.expandedTo(QSize(0, 0)) && stored != noticedSize_) {
+        noticedSize_ = stored;
+        ShowMessage(StageSizeNoticeText(width, height, shown));
+    }
+    setGeometry(left, top, shown.width(), shown.height());
 }
 
 void TBlackWin::showStage() {

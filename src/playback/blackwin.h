@@ -3,6 +3,7 @@
 #include "playback/cursorshown.h"
 #include "ui_blackwin.h"
 
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ public:
     explicit TBlackWin(QWidget* parent = nullptr);
     ~TBlackWin() override;
 
-    // Client area at (left, top) of size width x height, in desktop pixels.
+    // Client area at (left, top) of size width x height, in desktop pixels. A size beyond what
+    // the window system can show is shown at that limit, and said so once for each stored size.
     void setStageBounds(int left, int top, int width, int height);
     // Shows the stage; when it is already shown only brings it to the front.
     void showStage();
@@ -41,6 +43,8 @@ private:
     void switchDisplayMode();
 
     std::unique_ptr<DisplayModeDevice> displayMode_;
+    // The last stored size that was too large, already told.
+    QSize noticedSize_;
 };
 
 extern TBlackWin* BlackWin;

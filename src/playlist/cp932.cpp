@@ -1,5 +1,7 @@
 #include "playlist/cp932.h"
 
+#include "platform/localpath.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -122,17 +124,20 @@ QString FromCp932(QByteArrayView bytes) {
 }
 
 QByteArray EncodeListName(const QString& caption) {
-    if (const std::optional<QByteArray> cp932 = ToCp932(caption)) {
-        return *cp932;
+    // A path that keeps bytes which are not UTF-8 is no text CP932 could hold.
+    if (!HoldsNameBytes(caption)) {
+        if (const std::optional<QByteArray> cp932 = ToCp932(caption)) {
+            return *cp932;
+        }
     }
-    return Utf8Mark.toByteArray() + caption.toUtf8();
+    return Utf8Mark.toByteArray() + BytesOfPath(caption);
 }
 
 QString DecodeListName(QByteArrayView field) {
     const qsizetype end = field.indexOf('\0');
     const QByteArrayView text = end < 0 ? field : field.first(end);
     if (text.startsWith(Utf8Mark)) {
-        return TextFromUtf8(text.sliced(Utf8Mark.size()));
+        return PathFromBytes(text.sliced(Utf8Mark.size()));
     }
     return FromCp932(text);
 }

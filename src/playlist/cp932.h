@@ -20,7 +20,8 @@ QString FromCp932(QByteArrayView bytes);
 // original platform stores it. Any other caption (on Linux a path is UTF-8 and may hold any
 // character) is stored as the UTF-8 byte order mark followed by UTF-8: CP932 has no character
 // with the lead byte 0xEF, so no CP932 name can begin that way, and every caption survives a save
-// and a load.
+// and a load. A path that keeps bytes which are not UTF-8 (platform/localpath.h) is stored as
+// those bytes after the mark.
 QByteArray EncodeListName(const QString& caption);
 // The field's bytes up to its first 0 byte, or all of them when it has none.
 QString DecodeListName(QByteArrayView field);

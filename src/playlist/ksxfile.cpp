@@ -1,9 +1,10 @@
 #include "playlist/ksxfile.h"
 
 #include "platform/filekind.h"
+#include "platform/localpath.h"
 #include "playlist/replacefile.h"
 
-#include <QFile>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -18,8 +19,7 @@ struct FileCloser {
 PlaylistReadResult ReadPlaylistFile(const QString& path) {
     if (IsSpecialFile(path))
         return {ListOpenFailed, {}};
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(BytesOfPath(path).constData(), "rb"));
     if (!file) {
         return {ListOpenFailed, {}};
     }
@@ -28,7 +28,8 @@ PlaylistReadResult ReadPlaylistFile(const QString& path) {
         [&file](std::span<unsigned char> out) {
             return std::fread(out.data(), 1, out.size(), file.get());
         },
-        [&result](const KsxRecord& record) { result.rows.append(ItemFromRecord(record)); });
+        [&result](const KsxRecord& record) { result.rows.append(ItemFromRecord(record)); },
+        &result.damaged);
     // A read error is not the end of the list: nothing of the file is taken.
     if (std::ferror(file.get())) {
         result.error = ListOpenFailed;
@@ -36,8 +37,13 @@ PlaylistReadResult ReadPlaylistFile(const QString& path) {
     file.reset();
     if (result.error) {
         result.rows.clear();
+        result.damaged = false;
     }
     return result;
+}
+
+QString DamagedListText(qsizetype rows) {
+    return QStringLiteral("このリストファイルは壊れています\n%1行を読み込みました").arg(rows);
 }
 
 PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistItem>& rows) {
@@ -51,8 +57,8 @@ PlaylistWriteResult WritePlaylistFile(const QString& path, const QList<PlaylistI
         records.push_back(*record);
     }
     const std::vector<unsigned char> bytes = EncodePlaylist(records);
-    if (!ReplaceFile(QFile::encodeName(path).toStdString(), bytes)) {
-        return {PlaylistWriteResult::SaveFailed};
+    if (const std::error_code error = ReplaceFile(BytesOfPath(path).toStdString(), bytes)) {
+        return {PlaylistWriteResult::SaveFailed, -1, QString::fromLocal8Bit(error.message())};
     }
     return {PlaylistWriteResult::Written};
 }
@@ -67,8 +73,8 @@ QString NameDoesNotFitText(int row, const QString& caption) {
 bool HasPlaylistMagic(const QString& path) {
     if (IsSpecialFile(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(4) == QByteArray("KSX\x1a", 4);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(BytesOfPath(path).constData(), "rb"));
+    std::array<unsigned char, 4> magic{};
+    return file && std::fread(magic.data(), 1, magic.size(), file.get()) == magic.size() &&
+           magic == KsxMagic;
 }

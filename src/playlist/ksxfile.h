@@ -14,9 +14,15 @@ struct PlaylistReadResult {
     // ListOpenFailed (also a read error), ListNotAList or ListOtherVersion; no rows then.
     std::optional<ListError> error;
     QList<PlaylistItem> rows;
+    // The list loads, but the file does not hold what its header promises: the whole records
+    // that are there are the rows.
+    bool damaged = false;
 };
 
 PlaylistReadResult ReadPlaylistFile(const QString& path);
+
+// The notice for a damaged list, with the number of rows that were read.
+QString DamagedListText(qsizetype rows);
 
 // Whether the file starts with the playlist magic ("KSX" and 0x1A): such a file is a playlist,
 // never a movie.
@@ -31,7 +37,8 @@ struct PlaylistWriteResult {
         NameDoesNotFit,
     };
     Outcome outcome = Written;
-    int row = -1; // the first row whose caption does not fit
+    int row = -1;   // the first row whose caption does not fit
+    QString reason; // SaveFailed: the system's text for what went wrong
 };
 
 // Writes every row, or nothing: a failed save leaves an existing file as it was.

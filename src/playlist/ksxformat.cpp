@@ -20,10 +20,14 @@ std::span<Byte, 4> WordAt(std::span<Byte, Extent> bytes, std::size_t offset) {
     return std::span<Byte>(bytes).subspan(offset).template first<4>();
 }
 
-// getw: a word the file does not hold in full reads as -1.
-int32_t ReadWord(const KsxSource& source) {
+// getw: a word the file does not hold in full reads as -1, and the file is then cut short.
+int32_t ReadWord(const KsxSource& source, bool& cut) {
     std::array<unsigned char, 4> word{};
-    return source(word) == word.size() ? GetWord(word) : -1;
+    if (source(word) != word.size()) {
+        cut = true;
+        return -1;
+    }
+    return GetWord(word);
 }
 
 } // namespace
@@ -80,24 +84,32 @@ std::vector<unsigned char> EncodePlaylist(const std::vector<KsxRecord>& records)
     return bytes;
 }
 
-std::optional<ListError> DecodePlaylist(const KsxSource& source, const KsxSink& sink) {
+std::optional<ListError> DecodePlaylist(const KsxSource& source, const KsxSink& sink,
+                                        bool* damaged) {
     std::array<unsigned char, 4> magic{};
     if (source(magic) != magic.size() || magic != KsxMagic) {
         return ListNotAList;
     }
-    if (ReadWord(source) > KsxVersion) {
+    bool cut = false;
+    if (ReadWord(source, cut) > KsxVersion) {
         return ListOtherVersion;
     }
-    const int32_t count = ReadWord(source);
-    ReadWord(source); // reserved
+    const int32_t count = ReadWord(source, cut);
+    ReadWord(source, cut); // reserved
     std::array<unsigned char, KsxRecordSize> record{};
-    for (int32_t i = 0; i < count && source(record) == record.size(); ++i) {
+    int32_t read = 0;
+    for (; read < count && source(record) == record.size(); ++read) {
         sink(DecodeRecord(record));
+    }
+    if (damaged) {
+        std::array<unsigned char, 1> more{};
+        *damaged = cut || count < 0 || read < count || source(more) != 0;
     }
     return std::nullopt;
 }
 
-std::optional<ListError> DecodePlaylist(std::span<const unsigned char> bytes, const KsxSink& sink) {
+std::optional<ListError> DecodePlaylist(std::span<const unsigned char> bytes, const KsxSink& sink,
+                                        bool* damaged) {
     return DecodePlaylist(
         [&bytes](std::span<unsigned char> out) {
             const std::size_t n = std::min(out.size(), bytes.size());
@@ -105,5 +117,5 @@ std::optional<ListError> DecodePlaylist(std::span<const unsigned char> bytes, co
             bytes = bytes.subspan(n);
             return n;
         },
-        sink);
+        sink, damaged);
 }

@@ -66,6 +66,10 @@ using KsxSink = std::function<void(const KsxRecord& record)>;
 // (signed) is refused. A header word cut off by the end of the file reads as -1, so a file of
 // only the magic is an empty list. Then as many whole records as the count asks for and the file
 // holds: a record cut off by the end is dropped, and nothing is allocated or repeated by a count
-// the data cannot back.
-std::optional<ListError> DecodePlaylist(const KsxSource& source, const KsxSink& sink);
-std::optional<ListError> DecodePlaylist(std::span<const unsigned char> bytes, const KsxSink& sink);
+// the data cannot back. When damaged is given, it tells for a list that loads whether the file
+// disagrees with its header: the header cut off, a count below 0, fewer whole records than the
+// count, or bytes after the counted records.
+std::optional<ListError> DecodePlaylist(const KsxSource& source, const KsxSink& sink,
+                                        bool* damaged = nullptr);
+std::optional<ListError> DecodePlaylist(std::span<const unsigned char> bytes, const KsxSink& sink,
+                                        bool* damaged = nullptr);

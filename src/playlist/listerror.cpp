@@ -22,3 +22,7 @@ QString ListErrorText(int code) {
 void ShowListError(int code) {
     ShowStopMessage(QStringLiteral("Error"), ListErrorText(code));
 }
+
+void ShowListError(int code, const QString& reason) {
+    ShowStopMessage(QStringLiteral("Error"), ListErrorText(code) + QLatin1Char('\n') + reason);
+}

@@ -10,3 +10,5 @@
 QString ListErrorText(int code);
 // The box captioned "Error" with the stop icon and one OK button.
 void ShowListError(int code);
+// The same box with a second line that says why, such as the system's reason for a failure.
+void ShowListError(int code, const QString& reason);

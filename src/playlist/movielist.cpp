@@ -383,7 +383,7 @@ void TMovieList::SaveClick() {
     case PlaylistWriteResult::Written:
         break;
     case PlaylistWriteResult::SaveFailed:
-        ShowListError(ListSaveFailed);
+        ShowListError(ListSaveFailed, result.reason);
         break;
     case PlaylistWriteResult::NameDoesNotFit:
         ShowStopMessage(QStringLiteral("Error"),
@@ -416,6 +416,8 @@ void TMovieList::loadFile(const QString& path) {
         return;
     }
     replaceRows(result.rows);
+    if (result.damaged)
+        ShowStopMessage(QStringLiteral("Error"), DamagedListText(result.rows.size()));
 }
 
 void TMovieList::replaceRows(const QList<PlaylistItem>& rows) {

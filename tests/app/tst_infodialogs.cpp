@@ -122,6 +122,9 @@ void TestInfoDialogs::formatDuration_data() {
     QTest::newRow("1 h 2 min 3.004 s") << qint64(3723004) << "1:02:03.004";
     QTest::newRow("hours are not padded") << qint64(36000000) << "10:00:00.000";
     QTest::newRow("largest 32-bit length") << qint64(2147483647) << "596:31:23.647";
+    // A damaged list's length is no time: the number as it is, never "-553:-10:-3.-953".
+    QTest::newRow("negative") << qint64(-1991403953) << "-1991403953";
+    QTest::newRow("smallest 32-bit length") << qint64(INT32_MIN) << "-2147483648";
 }
 
 void TestInfoDialogs::formatDuration() {

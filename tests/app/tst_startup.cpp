@@ -6,6 +6,7 @@
 #include "app/qttexts.h"
 #include "app/startup.h"
 #include "audio/meterwindow.h"
+#include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
 #include "playback/blackwin.h"
@@ -42,8 +43,9 @@ void showMainWindow() {
 void drop(QWidget* target, const QStringList& paths) {
     QMimeData mime;
     QList<QUrl> urls;
+    // As a file manager sends them: the name's bytes, percent-encoded.
     for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
+        urls << QUrl::fromEncoded("file://" + BytesOfPath(p).toPercentEncoding("/"));
     mime.setUrls(urls);
     const QPoint at(5, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void programAnswersOnTheTerminal();
     void qtsOwnTextsAreJapanese();
     void fileDialogLeavesTheSettingsFolderAlone();
+    void commandLineKeepsTheBytesOfNames();
 };
 
 void TestStartup::windowsAreCreatedInOrderWithTheirNames() {
@@ -287,15 +290,20 @@ void TestStartup::helpWithoutManualSaysSo() {
 
 void TestStartup::playlistFileOpensInThePlaylistWindow_data() {
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("named on the command line") << false;
-    QTest::newRow("dropped on the main window") << true;
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("named on the command line") << false << QByteArray("two-blanks.dat");
+    QTest::newRow("dropped on the main window") << true << QByteArray("two-blanks.dat");
+    // Names that are not UTF-8 are opened under their own bytes.
+    QTest::newRow("Latin-1 name on the command line") << false << QByteArray("liste-\xE9t\xE9.dat");
+    QTest::newRow("Latin-1 name dropped") << true << QByteArray("liste-\xE9t\xE9.dat");
 }
 
 void TestStartup::playlistFileOpensInThePlaylistWindow() {
     QFETCH(bool, dropped);
+    QFETCH(QByteArray, name);
     TestEnvironment env;
     // A playlist file whose name does not say so: its first bytes do.
-    const QString path = env.configHome() + QStringLiteral("/two-blanks.dat");
+    const QString path = PathFromBytes(QFile::encodeName(env.configHome()) + '/' + name);
     QCOMPARE(WritePlaylistFile(path, {NewBlankItem(), NewBlankItem()}).outcome,
              PlaylistWriteResult::Written);
     KestruneWindows windows(dropped ? QStringList{} : QStringList{path});
@@ -414,6 +422,17 @@ void TestStartup::fileDialogLeavesTheSettingsFolderAlone() {
         QDir(env.configHome()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     QVERIFY2(inConfig.isEmpty(), qPrintable(inConfig.join(u' ')));
     QVERIFY(QFileInfo::exists(env.stateHome() + QStringLiteral("/Quillmoor/qt/QtProject.conf")));
+}
+
+void TestStartup::commandLineKeepsTheBytesOfNames() {
+    QByteArray plain("/movies/番組.avi");
+    QByteArray latin1("/movies/caf\xE9.avi");
+    char program[] = "kestrune";
+    char* argv[] = {program, plain.data(), latin1.data(), nullptr};
+    const QStringList files = CommandLineFiles(3, argv);
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files[0], QStringLiteral("/movies/番組.avi"));
+    QCOMPARE(BytesOfPath(files[1]), latin1);
 }
 
 int main(int argc, char** argv) {

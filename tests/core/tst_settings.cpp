@@ -111,25 +111,44 @@ void TestSettings::booleanStoredAsTwoIsTrueAndStoredBackAsOne() {
 }
 
 void TestSettings::badValueStopsTheLoadAndLeavesTheFile_data() {
-    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("named");
-    QTest::newRow("text") << QByteArray("WinSizeX=abc") << "WinSizeX";
-    QTest::newRow("beyond 32 bits") << QByteArray("MovieSizeY=2147483648") << "MovieSizeY";
-    QTest::newRow("list") << QByteArray("Play32=1,2") << "Play32";
-    QTest::newRow("empty") << QByteArray("ErrorFlag=") << "ErrorFlag";
+    QTest::addColumn<bool>("meter");
+    // All fourteen values with one line replaced.
+    const auto withLine = [](const QByteArray& line) {
+        QByteArray file = allFourteen;
+        const QByteArray key = line.left(line.indexOf('=') + 1);
+        const qsizetype at = file.indexOf("\n" + key) + 1;
+        return file.replace(at, file.indexOf('\n', at) - at, line);
+    };
+    QTest::newRow("text") << withLine("WinSizeX=abc") << "WinSizeX" << false;
+    QTest::newRow("beyond 32 bits") << withLine("MovieSizeY=2147483648") << "MovieSizeY" << false;
+    QTest::newRow("list") << withLine("Play32=1,2") << "Play32" << false;
+    QTest::newRow("empty") << withLine("ErrorFlag=") << "ErrorFlag" << false;
+    // Values are missing before and after the bad one: no default may be written either.
+    QTest::newRow("comment, missing values")
+        << QByteArray("; set by hand\n[General]\nWinSizeY=480\nWinSizeX=abc\n") << "WinSizeX"
+        << false;
+    QTest::newRow("meter, missing Volflag")
+        << QByteArray("; meter\n[General]\nInterval=fast\n") << "Interval" << true;
 }
 
 void TestSettings::badValueStopsTheLoadAndLeavesTheFile() {
-    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, file);
     QFETCH(QString, named);
+    QFETCH(bool, meter);
     TestEnvironment env;
-    QByteArray file = allFourteen;
-    const QByteArray key = line.left(line.indexOf('=') + 1);
-    const qsizetype at = file.indexOf("\n" + key) + 1;
-    file.replace(at, file.indexOf('\n', at) - at, line);
     env.writeSettings(file);
 
-    const QString failure = failureOf([] { LoadSettings(); });
+    const QString failure = failureOf([meter] {
+        if (meter) {
+            int32_t interval = 0;
+            bool volflag = false;
+            LoadMeterSettings(interval, volflag);
+        } else {
+            LoadSettings();
+        }
+    });
     QVERIFY2(failure.contains(QLatin1Char('\'') + named + QLatin1Char('\'')), qPrintable(failure));
     QCOMPARE(env.readSettings(), file);
 }

@@ -2,6 +2,7 @@
 // colour depth or without XRandR. Each row starts its own server and shows the stage from a
 // program of its own (this binary as the stage program), so every row has a display of its own.
 
+#include "playback/stagesize.h"
 #include "support/stageprogram.h"
 #include "support/testenv.h"
 #include "support/xserver.h"
@@ -25,6 +26,18 @@ QStringList screen(const char* geometry) {
     return {QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(geometry)};
 }
 
+// The resident memory of a running process, in KiB; -1 when it cannot be read.
+qint64 ResidentKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestDisplayModeXvfb : public QObject {
@@ -33,6 +46,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void failuresAreReportedUnlessSuppressed_data();
     void failuresAreReportedUnlessSuppressed();
+    void hugeStageIsShownAtTheScreen_data();
+    void hugeStageIsShownAtTheScreen();
 
 private:
     // Rows with the same server arguments share one server: nothing here may change it.
@@ -135,6 +150,48 @@ void TestDisplayModeXvfb::failuresAreReportedUnlessSuppressed() {
     program.send("quit");
     QVERIFY(program.waitForEnd());
     QCOMPARE(ReportDisplay(x->display()), before);
+}
+
+void TestDisplayModeXvfb::hugeStageIsShownAtTheScreen_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("largest") << QSize(INT32_MAX, INT32_MAX) << QSize(1024, 768);
+    QTest::newRow("20000 x 20000") << QSize(20000, 20000) << QSize(1024, 768);
+    QTest::newRow("wider than the screen") << QSize(4000, 300) << QSize(1024, 300);
+}
+
+void TestDisplayModeXvfb::hugeStageIsShownAtTheScreen() {
+    QFETCH(QSize, stored);
+    QFETCH(QSize, shown);
+    TestXServer* x = this->server(screen("1024x768x24"));
+    QVERIFY(x);
+    TestEnvironment env;
+    env.writeSettings(QStringLiteral("[General]\nWinSizeX=%1\nWinSizeY=%2\nDirectDrawUse=0\n")
+                          .arg(stored.width())
+                          .arg(stored.height())
+                          .toUtf8());
+    StageProgram program;
+    QString failure;
+    QVERIFY2(program.start(x->display(), env.configHome(), &failure), qPrintable(failure));
+    const QJsonObject report = program.firstReport();
+    QCOMPARE(QSize(report.value(QStringLiteral("width")).toInt(),
+                   report.value(QStringLiteral("height")).toInt()),
+             shown);
+    QStringList texts;
+    for (const QJsonValue& text : report.value(QStringLiteral("modal")).toArray())
+        texts << text.toString();
+    QCOMPARE(texts.join(QLatin1Char('|')),
+             QStringLiteral("Kestrune|") +
+                 StageSizeNoticeText(stored.width(), stored.height(), shown));
+
+    // The shown stage is painted and the program goes on answering, in memory of its own size.
+    program.send("hide");
+    QCOMPARE(program.nextReport().value(QStringLiteral("event")).toString(),
+             QStringLiteral("hidden"));
+    const qint64 resident = ResidentKiB(program.pid());
+    QVERIFY2(resident > 0 && resident < 300 * 1024, qPrintable(QString::number(resident)));
+    program.send("quit");
+    QVERIFY(program.waitForEnd());
 }
 
 KESTRUNE_STAGE_TEST_MAIN(TestDisplayModeXvfb)

@@ -1,11 +1,15 @@
+#include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "support/fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <memory>
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void specialFilesAreRefusedUnopened_data();
     void specialFilesAreRefusedUnopened();
     void withoutDeviceRaises();
+    void opensANameThatIsNotUtf8();
     void notifiesOnceAtTheEnd();
     void notifiesOnceAfterStop();
     void notifiesOnceWhenClosed();
@@ -127,6 +132,8 @@ void TestMediaPlayer::brokenFilesFailCleanly_data() {
     QTest::newRow("not a movie") << fixture(FixtureKind::NotAMovie) << true;
     QTest::newRow("truncated AVI") << fixture(FixtureKind::TruncatedAvi) << false;
     QTest::newRow("truncated MPEG") << fixture(FixtureKind::TruncatedMpeg) << false;
+    // Opens, but holds nothing to show or hear.
+    QTest::newRow("AVI cut at 2 KB") << fixture(FixtureKind::HeaderOnlyAvi) << true;
 }
 
 void TestMediaPlayer::brokenFilesFailCleanly() {
@@ -183,6 +190,27 @@ void TestMediaPlayer::specialFilesAreRefusedUnopened() {
     QVERIFY(player.Error() != 0);
     QVERIFY2(player.ErrorMessage().contains(path), qPrintable(player.ErrorMessage()));
     QVERIFY(!player.isOpen());
+}
+
+void TestMediaPlayer::opensANameThatIsNotUtf8() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Latin-1 and Shift-JIS names as older systems and cameras wrote them.
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xE9 \x83\x66\x83\x82.avi";
+    QFile source(fixture(FixtureKind::MotionJpegAvi));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray movie = source.readAll();
+    std::FILE* copy = std::fopen(name.constData(), "wb");
+    QVERIFY(copy);
+    QCOMPARE(std::fwrite(movie.constData(), 1, movie.size(), copy), std::size_t(movie.size()));
+    std::fclose(copy);
+
+    TMediaPlayer player;
+    player.setFileName(PathFromBytes(name));
+    player.Open();
+    QVERIFY2(player.Error() == 0, qPrintable(player.ErrorMessage()));
+    QCOMPARE(player.DisplayRect(), QRect(0, 0, 160, 120));
+    player.Close();
 }
 
 void TestMediaPlayer::withoutDeviceRaises() {

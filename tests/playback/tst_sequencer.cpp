@@ -226,6 +226,8 @@ void TestSequencer::movieThatCannotBeOpened_data() {
     QTest::newRow("not a movie, automatic") << Fixture(FixtureKind::NotAMovie) << true;
     QTest::newRow("not a movie, stored placement") << Fixture(FixtureKind::NotAMovie) << false;
     QTest::newRow("truncated, automatic") << Fixture(FixtureKind::TruncatedMpeg) << true;
+    QTest::newRow("cut at 2 KB, automatic") << Fixture(FixtureKind::HeaderOnlyAvi) << true;
+    QTest::newRow("cut at 2 KB, stored placement") << Fixture(FixtureKind::HeaderOnlyAvi) << false;
 }
 
 void TestSequencer::movieThatCannotBeOpened() {

@@ -2,7 +2,9 @@
 #include "core/settingsstore.h"
 #include "platform/displaymode.h"
 #include "playback/blackwin.h"
+#include "playback/stagesize.h"
 #include "support/modal.h"
+#include "support/modalguard.h"
 #include "support/testenv.h"
 
 #include <QGuiApplication>
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void eachLeftPressCountsOnce();
     void cursorFollowsTheMouse();
     void cursorMemoryKeepsOneStep();
+    void sizeBeyondTheScreenIsShownAtTheScreen_data();
+    void sizeBeyondTheScreenIsShownAtTheScreen();
 
 private:
     TBlackWin* stage = nullptr;
@@ -264,6 +268,48 @@ void TestStage::cursorMemoryKeepsOneStep() {
     QVERIFY(!QGuiApplication::overrideCursor());
     SetCursorShown(true);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestStage::sizeBeyondTheScreenIsShownAtTheScreen_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("told");
+
+    // The offscreen screen; the television's sizes always fit, whatever the desktop.
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    const QSize limit = desktop.expandedTo(QSize(640, 480));
+    QTest::newRow("television") << QSize(640, 480) << QSize(640, 480) << false;
+    QTest::newRow("the desktop") << limit << limit << false;
+    QTest::newRow("largest") << QSize(INT32_MAX, INT32_MAX) << limit << true;
+    QTest::newRow("wide") << QSize(20000, 300) << QSize(limit.width(), 300) << true;
+    QTest::newRow("one pixel too high") << limit + QSize(0, 1) << limit << true;
+    QTest::newRow("negative") << QSize(-5, INT32_MIN) << QSize(0, 0) << false;
+}
+
+void TestStage::sizeBeyondTheScreenIsShownAtTheScreen() {
+    QFETCH(QSize, stored);
+    QFETCH(QSize, shown);
+    QFETCH(bool, told);
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.WinSizeX = stored.width();
+    PlayerSettings.WinSizeY = stored.height();
+
+    const QStringList& boxes = answerEveryModal(told ? 1 : 0);
+    QStringList unexpected;
+    GuardUnexpectedModals(&unexpected, 1);
+    stage->setStageBounds(0, 0, stored.width(), stored.height());
+    stage->showStage();
+    QCOMPARE(stage->size(), shown);
+    QCOMPARE(boxes, told ? QStringList{StageSizeNoticeText(stored.width(), stored.height(), shown)}
+                         : QStringList{});
+    // The stored numbers stay; the same size is told once, even across showings.
+    QCOMPARE(PlayerSettings.WinSizeX, stored.width());
+    stage->hideStage();
+    stage->setStageBounds(0, 0, stored.width(), stored.height());
+    stage->showStage();
+    QCOMPARE(stage->size(), shown);
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
+    ClearModalActions();
 }
 
 QTEST_MAIN(TestStage)

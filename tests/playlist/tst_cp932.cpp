@@ -80,9 +80,10 @@ void TestCp932::nameFieldText_data() {
     QTest::newRow("no zero byte") << QByteArray(256, 'A') << QString(256, 'A');
     QTest::newRow("CP932") << QByteArray("\x8B\xF3\x94\x92\0\0", 6) << "空白";
     QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xC2\xA5\0", 6) << "¥";
+    // After the mark the bytes of a file name that is not UTF-8 are kept (platform/localpath.h).
     QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBF"
                                                 "a\xFF")
-                                  << "a\uFFFD";
+                                  << QStringLiteral("a") + QChar(0xDCFF);
     QTest::newRow("empty") << QByteArray(256, '\0') << "";
 }
 

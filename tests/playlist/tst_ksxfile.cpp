@@ -1,3 +1,4 @@
+#include "platform/localpath.h"
 #include "playlist/ksxfile.h"
 
 #include <QDir>
@@ -5,9 +6,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +96,15 @@ QStringList Entries(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
+// Sets the file's modification time that many seconds before now (after now when negative).
+void SetAge(const QString& path, int seconds) {
+    timespec when{};
+    clock_gettime(CLOCK_REALTIME, &when);
+    when.tv_sec -= seconds;
+    const timespec both[2] = {when, when};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), both, 0), 0);
+}
+
 // Caps the size of any file this process writes, as a full disk would, for its lifetime.
 class FileSizeLimit {
 public:
@@ -122,6 +138,7 @@ private Q_SLOTS:
     void headerDecidesWhetherTheFileLoads();
     void countAndEndOfFileDisagree_data();
     void countAndEndOfFileDisagree();
+    void negativeNumbersLoadAsTheyAre();
     void blankKeepsItsDuration();
     void namesSurviveSaveAndLoad_data();
     void namesSurviveSaveAndLoad();
@@ -131,6 +148,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile();
     void targetThatIsNoFileIsLeftAlone_data();
     void targetThatIsNoFileIsLeftAlone();
+    void leftoversOfEarlierSavesAreRemoved();
+    void saveKilledHalfwayIsCleanedUpByTheNext();
     void unreadableFileFailsToOpen_data();
     void unreadableFileFailsToOpen();
     void savingKeepsModeAndLink();
@@ -200,61 +219,90 @@ void TestKsxFile::headerDecidesWhetherTheFileLoads_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("error"); // -1: loads
     QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("damaged");
 
     const QByteArray oneRecord = ListBytes().record("a", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}).bytes();
-    QTest::newRow("empty file") << QByteArray() << 1 << 0;
-    QTest::newRow("three bytes") << QByteArray("KSX") << 1 << 0;
+    QTest::newRow("empty file") << QByteArray() << 1 << 0 << false;
+    QTest::newRow("three bytes") << QByteArray("KSX") << 1 << 0 << false;
     QTest::newRow("wrong fourth byte")
-        << ListBytes().raw("KSX\x1B").word(256).word(0).bytes() << 1 << 0;
-    QTest::newRow("lower case") << ListBytes().raw("ksx\x1A").word(256).word(0).bytes() << 1 << 0;
-    QTest::newRow("magic only") << QByteArray("KSX\x1A") << -1 << 0;
-    QTest::newRow("version 0") << ListBytes().header(0, 1).raw(oneRecord).bytes() << -1 << 1;
-    QTest::newRow("version 256") << ListBytes().header(256, 1).raw(oneRecord).bytes() << -1 << 1;
+        << ListBytes().raw("KSX\x1B").word(256).word(0).bytes() << 1 << 0 << false;
+    QTest::newRow("lower case") << ListBytes().raw("ksx\x1A").word(256).word(0).bytes() << 1 << 0
+                                << false;
+    // The header is cut off: an empty list, but the file is damaged.
+    QTest::newRow("magic only") << QByteArray("KSX\x1A") << -1 << 0 << true;
+    QTest::newRow("version 0") << ListBytes().header(0, 1).raw(oneRecord).bytes() << -1 << 1
+                               << false;
+    QTest::newRow("version 256") << ListBytes().header(256, 1).raw(oneRecord).bytes() << -1 << 1
+                                 << false;
     QTest::newRow("version negative")
-        << ListBytes().header(INT32_MIN, 1).raw(oneRecord).bytes() << -1 << 1;
-    QTest::newRow("version 257") << ListBytes().header(257, 1).raw(oneRecord).bytes() << 2 << 0;
+        << ListBytes().header(INT32_MIN, 1).raw(oneRecord).bytes() << -1 << 1 << false;
+    QTest::newRow("version 257") << ListBytes().header(257, 1).raw(oneRecord).bytes() << 2 << 0
+                                 << false;
     QTest::newRow("version largest")
-        << ListBytes().header(INT32_MAX, 1).raw(oneRecord).bytes() << 2 << 0;
+        << ListBytes().header(INT32_MAX, 1).raw(oneRecord).bytes() << 2 << 0 << false;
 }
 
 void TestKsxFile::headerDecidesWhetherTheFileLoads() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, error);
     QFETCH(int, rows);
+    QFETCH(bool, damaged);
     WriteAll(path("list.ksx"), bytes);
     const PlaylistReadResult read = ReadPlaylistFile(path("list.ksx"));
     QCOMPARE(read.error ? int(*read.error) : -1, error);
     QCOMPARE(read.rows.size(), rows);
+    QCOMPARE(read.damaged, damaged);
 }
 
 void TestKsxFile::countAndEndOfFileDisagree_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("damaged");
 
     const QByteArray golden = GoldenFile();
-    QTest::newRow("ends inside the count") << golden.left(10) << 0;
-    QTest::newRow("ends before the reserved word") << golden.left(12) << 0;
-    QTest::newRow("ends inside the first record") << golden.left(16 + 303) << 0;
-    QTest::newRow("ends after the first record") << golden.left(16 + 304) << 1;
-    QTest::newRow("ends inside the third record") << golden.left(16 + 2 * 304 + 260) << 2;
+    QTest::newRow("whole") << golden << 3 << false;
+    QTest::newRow("empty list") << ListBytes().header(256, 0).bytes() << 0 << false;
+    QTest::newRow("ends inside the count") << golden.left(10) << 0 << true;
+    QTest::newRow("ends before the reserved word") << golden.left(12) << 0 << true;
+    QTest::newRow("ends inside the first record") << golden.left(16 + 303) << 0 << true;
+    QTest::newRow("ends after the first record") << golden.left(16 + 304) << 1 << true;
+    QTest::newRow("ends inside the third record") << golden.left(16 + 2 * 304 + 260) << 2 << true;
     QTest::newRow("count far beyond the file")
-        << GoldenRecords(ListBytes().header(256, 1000000000)).bytes() << 3;
+        << GoldenRecords(ListBytes().header(256, 1000000000)).bytes() << 3 << true;
     QTest::newRow("largest count")
-        << GoldenRecords(ListBytes().header(256, INT32_MAX)).bytes() << 3;
+        << GoldenRecords(ListBytes().header(256, INT32_MAX)).bytes() << 3 << true;
     QTest::newRow("count below the records")
-        << GoldenRecords(ListBytes().header(256, 2)).bytes() << 2;
-    QTest::newRow("count -1") << GoldenRecords(ListBytes().header(256, -1)).bytes() << 0;
+        << GoldenRecords(ListBytes().header(256, 2)).bytes() << 2 << true;
+    QTest::newRow("one byte after the records") << golden + '\0' << 3 << true;
+    QTest::newRow("count -1") << GoldenRecords(ListBytes().header(256, -1)).bytes() << 0 << true;
+    QTest::newRow("count -1, nothing after") << ListBytes().header(256, -1).bytes() << 0 << true;
     QTest::newRow("smallest count")
-        << GoldenRecords(ListBytes().header(256, INT32_MIN)).bytes() << 0;
+        << GoldenRecords(ListBytes().header(256, INT32_MIN)).bytes() << 0 << true;
 }
 
 void TestKsxFile::countAndEndOfFileDisagree() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
+    QFETCH(bool, damaged);
     WriteAll(path("list.ksx"), bytes);
     const PlaylistReadResult read = ReadPlaylistFile(path("list.ksx"));
     QVERIFY(!read.error);
     QCOMPARE(read.rows, GoldenRows.first(rows));
+    QCOMPARE(read.damaged, damaged);
+}
+
+void TestKsxFile::negativeNumbersLoadAsTheyAre() {
+    // Random bytes after a valid header: a movie row whose words are all negative.
+    WriteAll(path("list.ksx"),
+             ListBytes()
+                 .header(256, 1)
+                 .record("m.avi", {-1991403953, 0, -3, -4, -5, -6, -7, -8, -9, -10})
+                 .bytes());
+    const PlaylistReadResult read = ReadPlaylistFile(path("list.ksx"));
+    QVERIFY(!read.damaged);
+    QCOMPARE(
+        read.rows.value(0).subItems.join('|'),
+        QStringLiteral("-1991403953|-3,-4|-5,-6|-7,-8|-9%|-10%|0|-1991403953|-3|-4|-5|-6|-7|-8"));
 }
 
 void TestKsxFile::blankKeepsItsDuration() {
@@ -289,6 +337,13 @@ void TestKsxFile::namesSurviveSaveAndLoad_data() {
     QTest::newRow("byte order mark")
         << QChar(0xFEFF) + QStringLiteral("clip.avi") << utf8Mark + utf8Mark + "clip.avi";
     QTest::newRow("outside the BMP") << "/tmp/😀①.avi" << utf8Mark + "/tmp/😀①.avi";
+    // File names that are not UTF-8 keep their bytes, even where they look like CP932 or ASCII.
+    QTest::newRow("Latin-1 name") << PathFromBytes("/home/caf\xE9.avi")
+                                  << utf8Mark + "/home/caf\xE9.avi";
+    QTest::newRow("Shift-JIS name")
+        << PathFromBytes("/m/\x83\x66\x83\x82.avi") << utf8Mark + "/m/\x83\x66\x83\x82.avi";
+    QTest::newRow("UTF-8 and a stray byte")
+        << PathFromBytes("/\xE7\x95\xAA\xFF.avi") << utf8Mark + "/\xE7\x95\xAA\xFF.avi";
 }
 
 void TestKsxFile::namesSurviveSaveAndLoad() {
@@ -356,6 +411,7 @@ void TestKsxFile::failedSaveKeepsTheOldFile() {
         written = WritePlaylistFile(path("old.ksx"), rows);
     }
     QCOMPARE(written.outcome, PlaylistWriteResult::SaveFailed);
+    QCOMPARE(written.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(ReadAll(path("old.ksx")), GoldenFile());
     QCOMPARE(Entries(dir_->path()), QStringList{"old.ksx"});
     // With room again the same save goes through.
@@ -365,13 +421,15 @@ void TestKsxFile::failedSaveKeepsTheOldFile() {
 
 void TestKsxFile::targetThatIsNoFileIsLeftAlone_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing folder") << "missing";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("pipe") << "pipe";
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing folder") << "missing" << ENOENT;
+    QTest::newRow("folder") << "folder" << EISDIR;
+    QTest::newRow("pipe") << "pipe" << EINVAL;
 }
 
 void TestKsxFile::targetThatIsNoFileIsLeftAlone() {
     QFETCH(QString, kind);
+    QFETCH(int, reason);
     QString target = path("target");
     if (kind == "missing") {
         target = path("missing/list.ksx");
@@ -381,9 +439,76 @@ void TestKsxFile::targetThatIsNoFileIsLeftAlone() {
         QCOMPARE(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     }
     const QStringList before = Entries(dir_->path());
-    QCOMPARE(WritePlaylistFile(target, {NewBlankItem()}).outcome, PlaylistWriteResult::SaveFailed);
+    const PlaylistWriteResult written = WritePlaylistFile(target, {NewBlankItem()});
+    QCOMPARE(written.outcome, PlaylistWriteResult::SaveFailed);
+    QCOMPARE(written.reason, QString::fromLocal8Bit(std::strerror(reason)));
     QCOMPARE(Entries(dir_->path()), before);
     QCOMPARE(QFileInfo(target).isDir(), kind == "folder");
+}
+
+void TestKsxFile::leftoversOfEarlierSavesAreRemoved() {
+    const auto make = [this](const QString& name, int ageSeconds) {
+        WriteAll(path(name), "partial");
+        SetAge(path(name), ageSeconds);
+    };
+    make(".kestrune-0badcafe.tmp", 3600);
+    make(".kestrune-00000001.tmp", 60);
+    // Newer than the running save: not a leftover of an earlier one.
+    make(".kestrune-1234abcd.tmp", -3600);
+    // Names the program does not give.
+    make(".kestrune-notes.tmp", 3600);
+    make(".kestrune-0BADCAFE.tmp", 3600);
+    make("kestrune-0badcafe.tmp", 3600);
+    make(".kestrune-0badcafe.tmp.bak", 3600);
+    make(".kestrune-0badcafe0.tmp", 3600);
+    QVERIFY(QDir(dir_->path()).mkdir(".kestrune-deadbeef.tmp"));
+    SetAge(path(".kestrune-deadbeef.tmp"), 3600);
+    // An old one that a running save still holds.
+    make(".kestrune-0000beef.tmp", 3600);
+    QFile held(path(".kestrune-0000beef.tmp"));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    // Another folder is not looked at.
+    QVERIFY(QDir(dir_->path()).mkdir("other"));
+    make("other/.kestrune-0badcafe.tmp", 3600);
+
+    QCOMPARE(WritePlaylistFile(path("list.ksx"), {NewBlankItem()}).outcome,
+             PlaylistWriteResult::Written);
+    QCOMPARE(Entries(dir_->path()),
+             (QStringList{".kestrune-0000beef.tmp", ".kestrune-0BADCAFE.tmp",
+                          ".kestrune-0badcafe.tmp.bak", ".kestrune-0badcafe0.tmp",
+                          ".kestrune-1234abcd.tmp", ".kestrune-deadbeef.tmp", ".kestrune-notes.tmp",
+                          "kestrune-0badcafe.tmp", "list.ksx", "other"}));
+    QCOMPARE(Entries(path("other")), QStringList{".kestrune-0badcafe.tmp"});
+}
+
+void TestKsxFile::saveKilledHalfwayIsCleanedUpByTheNext() {
+    WriteAll(path("list.ksx"), GoldenFile());
+    const QList<PlaylistItem> rows(10, NewBlankItem());
+    const pid_t child = fork();
+    if (child == 0) {
+        // The file size limit's signal kills the save inside its write.
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{16 + 304, 16 + 304};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        WritePlaylistFile(path("list.ksx"), rows);
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGXFSZ);
+    const QStringList left = Entries(dir_->path()).filter(QStringLiteral(".kestrune-"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(ReadAll(path("list.ksx")), GoldenFile());
+    // Some file systems keep whole seconds only; the killed save lies clearly in the past.
+    SetAge(path(left[0]), 2);
+
+    QCOMPARE(WritePlaylistFile(path("list.ksx"), rows).outcome, PlaylistWriteResult::Written);
+    QCOMPARE(Entries(dir_->path()), QStringList{"list.ksx"});
 }
 
 void TestKsxFile::unreadableFileFailsToOpen_data() {

@@ -6,6 +6,7 @@
 #include "playlist/movielist.h"
 #include "playlist/totaltime.h"
 #include "support/modal.h"
+#include "support/modalguard.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
 
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -81,6 +85,9 @@ private Q_SLOTS:
     void loadQuestion_data();
     void loadQuestion();
     void loadAppendsInFileOrder();
+    void nameThatIsNotUtf8IsChosenInTheDialog();
+    void damagedListLoadsWhatIsWholeAndSaysSo_data();
+    void damagedListLoadsWhatIsWholeAndSaysSo();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -178,10 +185,12 @@ void TestMovieListFile::failedSaveReported_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("box");
 
-    // Nothing can be created in /proc, not even by root.
+    // Nothing can be created in /proc, not even by root; the second line says why.
     QTest::newRow("file cannot be made")
         << "movie.avi"
-        << "/proc/kestrune-list.KSX" << QStringList{"Error", "リストのセーブに失敗しました"};
+        << "/proc/kestrune-list.KSX"
+        << QStringList{"Error", QStringLiteral("リストのセーブに失敗しました\n") +
+                                    QString::fromLocal8Bit(std::strerror(ENOENT))};
     const QString longName = QStringLiteral("/m/") + QString(300, QLatin1Char('x'));
     QTest::newRow("name longer than its field")
         << longName << "" << QStringList{"Error", NameDoesNotFitText(0, longName)};
@@ -325,6 +334,65 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QCOMPARE(list_->rowCount(), 0);
     QCOMPARE(TotalTime, 0);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:00.000"));
+}
+
+void TestMovieListFile::nameThatIsNotUtf8IsChosenInTheDialog() {
+    const QByteArray name = QFile::encodeName(dir_->path()) + "/liste-\xE9t\xE9.KSX";
+    const QByteArray bytes = listBytes({MovieRow(QStringLiteral("A"), 1000), BlankRow(3000)});
+    std::FILE* file = std::fopen(name.constData(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(bytes.constData(), 1, bytes.size(), file), std::size_t(bytes.size()));
+    std::fclose(file);
+
+    // The name as the dialog shows it, U+FFFD in place of each byte that is not UTF-8.
+    ChooseFileInNextDialog(QFile::decodeName(name));
+    QStringList unexpected;
+    GuardUnexpectedModals(&unexpected, 1);
+    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
+    ClearModalActions();
+    QCOMPARE(CaptionsOf(*list_), (QStringList{"A", Blank}));
+}
+
+void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("damaged");
+
+    const QByteArray three = listBytes(
+        {MovieRow(QStringLiteral("A"), 1000), BlankRow(3000), MovieRow(QStringLiteral("B"), 5000)});
+    QTest::newRow("count promises more than the file holds")
+        << three.left(16 + 2 * 304 + 100) << QStringList{"A", Blank} << "0:00:04.000" << true;
+    QTest::newRow("bytes after the last record")
+        << three + "junk" << QStringList{"A", Blank, "B"} << "0:00:09.000" << true;
+    // Whole, but with lengths no movie has: the numbers as they are.
+    QTest::newRow("negative lengths")
+        << listBytes({MovieRow(QStringLiteral("A"), -3000), MovieRow(QStringLiteral("B"), -2010)})
+        << QStringList{"A", "B"} << "-5010" << false;
+}
+
+void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, total);
+    QFETCH(bool, damaged);
+    const QString file = path(QStringLiteral("damaged.KSX"));
+    QVERIFY(writeAll(file, bytes));
+
+    ChooseFileInNextDialog(file);
+    QStringList seen;
+    if (damaged)
+        noteNextBox(&seen);
+    QTest::mouseClick(list_->Load, Qt::LeftButton);
+
+    if (damaged)
+        QCOMPARE(seen, (QStringList{"Error", DamagedListText(captions.size())}));
+    QCOMPARE(CaptionsOf(*list_), captions);
+    QCOMPARE(list_->AllTime->text(), total);
+    for (const PlaylistItem& row : list_->rows())
+        QVERIFY2(!row.subItems.value(SubTime).contains(QStringLiteral(":-")),
+                 qPrintable(row.subItems.value(SubTime)));
 }
 
 QTEST_MAIN(TestMovieListFile)

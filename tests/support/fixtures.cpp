@@ -21,6 +21,7 @@ struct Recipe {
     FixtureKind cutFrom = FixtureKind::NotAMovie;
     double cutFraction = 0; // > 0: the first fraction of cutFrom's bytes
     const char* text = nullptr;
+    qsizetype cutBytes = 0; // > 0: the first bytes of cutFrom
 };
 
 // Pieces of GStreamer pipelines.
@@ -80,6 +81,7 @@ const Recipe& recipeOf(FixtureKind kind) {
          BARS(160, 120, "25/1", 50) " ! jpegenc ! avimux ! filesink location={out}"},
         {"truncated", "avi", {}, nullptr, nullptr, FixtureKind::MotionJpegAvi, 0.4},
         {"truncated", "mpg", {}, nullptr, nullptr, FixtureKind::MpegProgram, 0.5},
+        {"header-only", "avi", {}, nullptr, nullptr, FixtureKind::MotionJpegAvi, 0, nullptr, 2048},
         {"not-a-movie", "avi", {}, nullptr, nullptr, FixtureKind::NotAMovie, 0,
          "This is a text file, not a movie.\n"},
         {"bench640", "avi", {640, 480, 20000, true}, "gst-launch-1.0",
@@ -96,7 +98,8 @@ QString cachedPath(const Recipe& recipe) {
     hash.addData(QByteArray(recipe.arguments ? recipe.arguments : ""));
     hash.addData(QByteArray(recipe.text ? recipe.text : ""));
     hash.addData(QByteArray::number(recipe.cutFraction));
-    if (recipe.cutFraction > 0)
+    hash.addData(QByteArray::number(recipe.cutBytes));
+    if (recipe.cutFraction > 0 || recipe.cutBytes > 0)
         hash.addData(Fixture(recipe.cutFrom).toUtf8());
     const QString tag = QString::fromLatin1(hash.result().toHex().left(8));
     return QStringLiteral("%1/%2-%3.%4")
@@ -145,8 +148,10 @@ bool writeCut(const Recipe& recipe, const QString& out) {
         return false;
     const QByteArray bytes = in.readAll();
     QFile file(out);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(bytes.left(static_cast<qsizetype>(bytes.size() * recipe.cutFraction))) > 0;
+    const qsizetype kept = recipe.cutBytes > 0
+                               ? recipe.cutBytes
+                               : static_cast<qsizetype>(bytes.size() * recipe.cutFraction);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.left(kept)) > 0;
 }
 
 } // namespace

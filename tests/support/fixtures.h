@@ -52,6 +52,8 @@ enum class FixtureKind {
     TruncatedAvi,
     // The first half of the bytes of MpegProgram.
     TruncatedMpeg,
+    // The first 2048 bytes of MotionJpegAvi: its headers and not one frame or sample.
+    HeaderOnlyAvi,
     // A short text file named .avi.
     NotAMovie,
     // AVI, Motion JPEG 640 x 480 at 25 fps, 20.0 s, the bars scrolling; PCM 16-bit stereo

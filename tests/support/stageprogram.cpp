@@ -57,7 +57,9 @@ int RunStageProgram(int argc, char** argv) {
     stage.showStage();
     report({{"event", "shown"},
             {"changed", stage.displayModeChanged()},
-            {"modal", QJsonArray::fromStringList(modal)}});
+            {"modal", QJsonArray::fromStringList(modal)},
+            {"width", stage.width()},
+            {"height", stage.height()}});
 
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, [&] {

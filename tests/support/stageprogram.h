@@ -10,9 +10,10 @@
 //
 // The program loads the settings (from $XDG_CONFIG_HOME), places the stage from them, shows it,
 // answers every dialog and message box with OK, and reports on standard output, one JSON object
-// a line: {"event":"shown","changed":bool,"modal":[texts of the boxes]}. It then obeys lines on
-// standard input: "hide" (reports {"event":"hidden","changed":bool}), "quit" (ends normally,
-// windows destroyed), "exit" (ends at once through exit(), the stage never destroyed).
+// a line: {"event":"shown","changed":bool,"modal":[texts of the boxes],"width":w,"height":h}. It
+// then obeys lines on standard input: "hide" (reports {"event":"hidden","changed":bool}), "quit"
+// (ends normally, windows destroyed), "exit" (ends at once through exit(), the stage never
+// destroyed).
 
 // Whether the binary was started as the stage program; call first thing in main().
 bool IsStageProgram(int argc, char** argv);

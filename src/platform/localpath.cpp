@@ -1,0 +1,148 @@
+#include "platform/localpath.h"
+
+#include <QFile>
+#include <QList>
+#include <QUrl>
+
+#include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char16_t EscapeBase = 0xDC00;
+
+bool IsEscape(QChar c) {
+    return c.unicode() >= EscapeBase + 0x80 && c.unicode() <= EscapeBase + 0xFF;
+}
+
+bool Continues(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at the start of bytes and its code point; 0 when the
+// first byte starts none (overlong forms, surrogates and values beyond U+10FFFF are not valid).
+qsizetype ValidSequence(QByteArrayView bytes, char32_t* point) {
+    const auto at = [&bytes](qsizetype i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
+    const unsigned char lead = at(0);
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || bytes.size() < length || at(1) < low || at(1) > high)
+        return 0;
+    char32_t value = lead & (0xFF >> (length + 1));
+    for (qsizetype i = 1; i < length; ++i) {
+        if (!Continues(at(i)))
+            return 0;
+        value = (value << 6) | (at(i) & 0x3F);
+    }
+    *point = value;
+    return length;
+}
+
+bool Exists(const QByteArray& path) {
+    struct stat info {};
+    return lstat(path.constData(), &info) == 0;
+}
+
+// The one entry of the folder whose name Qt shows as name; empty when none or several are.
+QByteArray EntryShownAs(const QByteArray& folder, const QString& name) {
+    std::unique_ptr<DIR, decltype(&closedir)> dir(
+        opendir(folder.isEmpty() ? "." : folder.constData()), &closedir);
+    if (!dir)
+        return {};
+    QByteArray found;
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray bytes(entry->d_name);
+        if (QFile::decodeName(bytes) != name)
+            continue;
+        if (!found.isEmpty())
+            return {};
+        found = bytes;
+    }
+    return found;
+}
+
+} // namespace
+
+QString PathFromBytes(QByteArrayView bytes) {
+    QString path;
+    path.reserve(bytes.size());
+    while (!bytes.isEmpty()) {
+        const auto lead = static_cast<unsigned char>(bytes.front());
+        char32_t point = 0;
+        qsizetype length = lead < 0x80 ? 1 : ValidSequence(bytes, &point);
+        if (lead < 0x80) {
+            path += QChar(lead);
+        } else if (length > 0) {
+            path += QStringView(QChar::fromUcs4(point));
+        } else {
+            path += QChar(char16_t(EscapeBase + lead));
+            length = 1;
+        }
+        bytes = bytes.sliced(length);
+    }
+    return path;
+}
+
+QByteArray BytesOfPath(const QString& path) {
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !IsEscape(path[i]))
+            continue;
+        bytes += QStringView(path).sliced(start, i - start).toUtf8();
+        if (i < path.size())
+            bytes += static_cast<char>(path[i].unicode() - EscapeBase);
+        start = i + 1;
+    }
+    return bytes;
+}
+
+bool HoldsNameBytes(const QString& path) {
+    return std::any_of(path.begin(), path.end(), IsEscape);
+}
+
+QString PathFromUrl(const QUrl& url) {
+    return PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString RecoverLocalPath(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter) || Exists(BytesOfPath(path)))
+        return path;
+    QByteArray recovered;
+    const QStringList names = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            recovered += '/';
+        QByteArray name = BytesOfPath(names[i]);
+        if (names[i].contains(QChar::ReplacementCharacter) && !Exists(recovered + name)) {
+            const QByteArray entry = EntryShownAs(recovered, names[i]);
+            if (entry.isEmpty())
+                return path;
+            name = entry;
+        }
+        recovered += name;
+    }
+    return PathFromBytes(recovered);
+}
+
+bool IsLocalFile(const QString& path) {
+    struct stat info {};
+    return stat(BytesOfPath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QUrl;
+
+// A file name on Linux is bytes; Qt reads names as UTF-8 and turns every byte that is not part
+// of valid UTF-8 into U+FFFD, whatever the locale, so such a file could never be opened again.
+// The program keeps a path as text in which each such byte stands as a lone low surrogate,
+// U+DC80 to U+DCFF (as Python's "surrogateescape" does): the valid parts read as they are, and
+// the text turns back into exactly the bytes it came from. Valid UTF-8 gives the same text as
+// Qt's own decoding, so any path that Qt reads correctly is unchanged.
+
+// The bytes as a path.
+QString PathFromBytes(QByteArrayView bytes);
+// The path's bytes, to hand to the system.
+QByteArray BytesOfPath(const QString& path);
+// Whether the path keeps bytes that are not UTF-8.
+bool HoldsNameBytes(const QString& path);
+// The path of a local file URL, from its percent-encoded bytes.
+QString PathFromUrl(const QUrl& url);
+// A path read through Qt (a file dialog's choice) whose names may have lost bytes to U+FFFD: the
+// path of the file it names, each such name matched to the one entry of its folder that Qt shows
+// that way. Unchanged when it names a file as it is or no entry matches alone.
+QString RecoverLocalPath(const QString& path);
+// Whether the path names a regular file (or a link to one).
+bool IsLocalFile(const QString& path);

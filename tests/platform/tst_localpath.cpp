@@ -1,0 +1,104 @@
+#include "platform/localpath.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes an empty file under exactly these bytes.
+bool MakeFile(const QByteArray& path) {
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 && close(fd) == 0;
+}
+
+} // namespace
+
+class TestLocalPath : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyNameTurnsBackIntoItsBytes_data();
+    void everyNameTurnsBackIntoItsBytes();
+    void dropUrlGivesTheBytes();
+    void nameQtShowedWithReplacementsIsFound();
+};
+
+void TestLocalPath::everyNameTurnsBackIntoItsBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("asQt"); // reads as Qt reads it
+
+    QTest::newRow("ASCII") << QByteArray("/movies/a b.avi") << true << true;
+    QTest::newRow("Japanese") << QByteArray("/\xE7\x95\xAA\xE7\xB5\x84.avi") << true << true;
+    QTest::newRow("outside the BMP") << QByteArray("/\xF0\x9F\x8E\xAC.mpg") << true << true;
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFname") << true << false;
+    QTest::newRow("a real U+FFFD") << QByteArray("/\xEF\xBF\xBD.avi") << true << true;
+    QTest::newRow("Latin-1") << QByteArray("/caf\xE9.avi") << false << false;
+    QTest::newRow("Shift-JIS") << QByteArray("/\x83\x66\x83\x82.avi") << false << false;
+    QTest::newRow("0xFF and 0xFE") << QByteArray("/\xFF\xFE") << false << false;
+    QTest::newRow("overlong slash") << QByteArray("/a\xC0\xAF"
+                                                  "b")
+                                    << false << false;
+    QTest::newRow("encoded surrogate") << QByteArray("/\xED\xA0\x80.avi") << false << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("/\xF4\x90\x80\x80") << false << false;
+    QTest::newRow("cut sequence at the end") << QByteArray("/\xE7\x95") << false << false;
+    QTest::newRow("cut sequence before ASCII") << QByteArray("/\xE7x.avi") << false << false;
+    QTest::newRow("lone continuation") << QByteArray("/\x80\xBF") << false << false;
+}
+
+void TestLocalPath::everyNameTurnsBackIntoItsBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QFETCH(bool, asQt);
+    const QString path = PathFromBytes(bytes);
+    QCOMPARE(BytesOfPath(path).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(HoldsNameBytes(path), !utf8);
+    // Valid UTF-8 goes to the system as Qt sends it, and reads as Qt reads it but for a leading
+    // byte order mark, which Qt drops and a file name keeps.
+    if (utf8)
+        QCOMPARE(BytesOfPath(path), QFile::encodeName(path));
+    QCOMPARE(path == QFile::decodeName(bytes), asQt);
+}
+
+void TestLocalPath::dropUrlGivesTheBytes() {
+    // What a file manager puts on the clipboard for a name that is not UTF-8.
+    const QUrl url = QUrl::fromEncoded("file:///tmp/%FF%FE-caf%E9%20x.avi");
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(BytesOfPath(PathFromUrl(url)), QByteArray("/tmp/\xFF\xFE-caf\xE9 x.avi"));
+    const QString utf8Name = QStringLiteral("/tmp/番組 1.avi");
+    QCOMPARE(PathFromUrl(QUrl::fromLocalFile(utf8Name)), utf8Name);
+}
+
+void TestLocalPath::nameQtShowedWithReplacementsIsFound() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(mkdir(folder + "/sub\xE9", 0755) == 0);
+    const QByteArray file = folder + "/sub\xE9/\xFF.avi";
+    QVERIFY(MakeFile(file));
+    // Two names that Qt shows alike: neither is taken.
+    QVERIFY(MakeFile(folder + "/\xFE"
+                              "a.avi"));
+    QVERIFY(MakeFile(folder + "/\xFD"
+                              "a.avi"));
+
+    const QString shown = QFile::decodeName(file);
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    QCOMPARE(BytesOfPath(RecoverLocalPath(shown)), file);
+    QVERIFY(IsLocalFile(RecoverLocalPath(shown)));
+    QVERIFY(!IsLocalFile(shown));
+
+    const QString alike = QFile::decodeName(folder + "/\xFE"
+                                                     "a.avi");
+    QCOMPARE(RecoverLocalPath(alike), alike);
+    const QString plain = dir.path() + QStringLiteral("/plain.avi");
+    QCOMPARE(RecoverLocalPath(plain), plain);
+}
+
+QTEST_GUILESS_MAIN(TestLocalPath)
+#include "tst_localpath.moc"
