@@ -18,19 +18,20 @@ struct RunSettings {
     int32_t movieShowX;
     int32_t movieShowY;
     bool movieAuto;
-    int masterVolume;
-    int waveVolume;
+    // Raw, so the system gets back exactly the volume it had, not the nearest whole percent.
+    uint32_t masterRaw;
+    uint32_t waveRaw;
 };
 
 RunSettings SaveRunSettings() {
     const TPlayerSettings& s = PlayerSettings;
-    return {s.MovieSizeX, s.MovieSizeY,      s.MovieShowX,   s.MovieShowY,
-            s.MovieAuto,  GetMasterVolume(), GetWaveVolume()};
+    return {s.MovieSizeX, s.MovieSizeY,    s.MovieShowX, s.MovieShowY,
+            s.MovieAuto,  ReadMasterRaw(), ReadWaveRaw()};
 }
 
 void RestoreRunSettings(const RunSettings& saved) {
-    SetMasterVolume(saved.masterVolume);
-    SetWaveVolume(saved.waveVolume);
+    WriteMasterRaw(saved.masterRaw);
+    WriteWaveRaw(saved.waveRaw);
     TPlayerSettings& s = PlayerSettings;
     s.MovieSizeX = saved.movieSizeX;
     s.MovieSizeY = saved.movieSizeY;
