@@ -54,6 +54,7 @@ bool takeWaveOutLine(MixerDevice& device, const MixerLine& line, PeakLine kind) 
         return false;
     MixerState.WaveControlId = volume->controlId;
     MixerState.WaveMax = volume->bounds.maximum;
+    MixerState.WaveLaw = volume->law;
     MixerState.MixerReady = true;
     return true;
 }
@@ -70,6 +71,7 @@ bool findControls(MixerDevice& device, uint32_t destinations) {
                 return false;
             MixerState.MasterControlId = master->controlId;
             MixerState.MasterMax = master->bounds.maximum;
+            MixerState.MasterLaw = master->law;
         }
         if (line->targetType == MixerTargetWaveOut &&
             !takeWaveOutLine(device, *line, PeakLine::Destination))

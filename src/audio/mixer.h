@@ -18,8 +18,11 @@ struct TMixerState {
     int32_t PeakRange = 0;
     std::optional<MixerId> MasterControlId;
     uint64_t MasterMax = 0;
+    // How each volume scales the sound's amplitude, for the level meter's volume correction.
+    VolumeLaw MasterLaw = VolumeLaw::Linear;
     std::optional<MixerId> WaveControlId;
     uint64_t WaveMax = 0;
+    VolumeLaw WaveLaw = VolumeLaw::Linear;
 };
 
 extern TMixerState MixerState;

@@ -3,7 +3,8 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <alsa/asoundlib.h>
-#include <cmath>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -24,25 +25,17 @@ struct MixerCloser {
 };
 using MixerPtr = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
+// Sound servers reach ALSA through an external control plugin, whose volume is the server's own,
+// cubic in amplitude; a card's own control is taken as linear.
+VolumeLaw lawOf(snd_mixer_t* mixer, const QByteArray& device) {
+    snd_hctl_t* hctl = nullptr;
+    if (snd_mixer_get_hctl(mixer, device.constData(), &hctl) < 0 || !hctl)
+        return VolumeLaw::Linear;
+    snd_ctl_t* ctl = snd_hctl_ctl(hctl);
+    return ctl && snd_ctl_type(ctl) == SND_CTL_TYPE_EXT ? VolumeLaw::Cubic : VolumeLaw::Linear;
+}
+
 } // namespace
-
-uint32_t AlsaVolumeToScale(long volume, long minimum, long maximum) {
-    if (maximum <= minimum)
-        return 0;
-    const long clamped = std::clamp(volume, minimum, maximum);
-    const long double share =
-        static_cast<long double>(clamped - minimum) / static_cast<long double>(maximum - minimum);
-    return static_cast<uint32_t>(std::llround(share * MasterScaleMaximum));
-}
-
-long ScaleToAlsaVolume(uint32_t value, long minimum, long maximum) {
-    if (maximum <= minimum)
-        return minimum;
-    const long double share =
-        static_cast<long double>(std::min(value, MasterScaleMaximum)) / MasterScaleMaximum;
-    return minimum +
-           static_cast<long>(std::llround(share * static_cast<long double>(maximum - minimum)));
-}
 
 std::unique_ptr<AlsaMaster> AlsaMaster::open(const QString& device) {
     QuietAlsa quiet;
@@ -72,8 +65,8 @@ std::unique_ptr<AlsaMaster> AlsaMaster::open(const QString& device) {
     std::unique_ptr<AlsaMaster> master(new AlsaMaster(mixer.release(), element));
     master->minimum_ = minimum;
     master->maximum_ = maximum;
-    master->alsaVolume_ = master->readVolume();
-    master->value_ = AlsaVolumeToScale(master->alsaVolume_, minimum, maximum);
+    master->law_ = lawOf(master->mixer_, name);
+    master->refresh();
     master->listen();
     return master;
 }
@@ -87,12 +80,10 @@ AlsaMaster::~AlsaMaster() {
 }
 
 bool AlsaMaster::setValue(uint32_t value) {
-    value = std::min(value, MasterScaleMaximum);
-    const long volume = ScaleToAlsaVolume(value, minimum_, maximum_);
-    if (snd_mixer_selem_set_playback_volume_all(element_, volume) < 0)
+    value = std::min(value, maximum());
+    if (snd_mixer_selem_set_playback_volume_all(element_, minimum_ + long{value}) < 0)
         return false;
     value_ = value;
-    alsaVolume_ = volume;
     return true;
 }
 
@@ -124,11 +115,7 @@ void AlsaMaster::handleEvents() {
 }
 
 void AlsaMaster::refresh() {
-    const long volume = readVolume();
-    if (volume == alsaVolume_)
-        return;
-    alsaVolume_ = volume;
-    value_ = AlsaVolumeToScale(volume, minimum_, maximum_);
+    value_ = static_cast<uint32_t>(std::clamp(readVolume(), minimum_, maximum_) - minimum_);
 }
 
 long AlsaMaster::readVolume() const {

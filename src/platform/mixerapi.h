@@ -55,10 +55,15 @@ struct MixerBounds {
     }
 };
 
+// How a volume's raw value scales the amplitude of the sound: in proportion, or as the cube of
+// its share of the maximum (the volumes of PulseAudio and PipeWire: half way is an eighth).
+enum class VolumeLaw { Linear, Cubic };
+
 struct MixerControl {
     MixerId controlId = 0;
     uint32_t controlType = 0;
     MixerBounds bounds;
+    VolumeLaw law = VolumeLaw::Linear;
 };
 
 // An open mixer device; destroying it closes the device. Every query may fail (no value).

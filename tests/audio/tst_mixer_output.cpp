@@ -191,7 +191,7 @@ void TestMixerOutput::outputStageIsTheDevice() {
 void TestMixerOutput::ownVolumesAreTheStageGains_data() {
     QTest::addColumn<int>("percent");
     QTest::addColumn<double>("gain");
-    QTest::newRow("0 %: raw 1") << 0 << 1.0 / 65535;
+    QTest::newRow("0 %: silence") << 0 << 0.0;
     QTest::newRow("50 %: raw 32768") << 50 << 32768.0 / 65535;
     QTest::newRow("100 %") << 100 << 1.0;
     QTest::newRow("above 100 %") << 150 << 1.0;
