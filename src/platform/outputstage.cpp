@@ -22,6 +22,12 @@ namespace {
 // interval's start). 20 ms is finer than a frame of video and keeps messages at 50 a second.
 constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
 
+// The sound leaves Kestrune as the television hears it, mono or stereo: more channels are mixed
+// down here (the centre into both sides, the surrounds into their sides), so the level element,
+// which meters the first two channels, meters every channel as it reaches the speakers.
+constexpr const char* kOutputLayout =
+    "audio/x-raw,channels=1; audio/x-raw,channels=2,channel-mask=(bitmask)0x3";
+
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
 
@@ -352,6 +358,7 @@ GstElement* OutputStage::createAudioSink() {
     auto* bin = static_cast<KestruneOutputBin*>(
         g_object_new(kestrune_output_bin_get_type(), "name", "kestrune-output", nullptr));
     GstElement* convert = gst::make("audioconvert");
+    GstElement* layout = gst::make("capsfilter");
     GstElement* resample = gst::make("audioresample");
     GstElement* level = gst::make("level");
     GstElement* wave = gst::make("volume", "wave");
@@ -364,16 +371,18 @@ GstElement* OutputStage::createAudioSink() {
         if (sink)
             g_object_set(sink, "sync", TRUE, nullptr);
     }
-    if (!convert || !resample || !level || !wave || !master || !sink) {
-        for (GstElement* e : {convert, resample, level, wave, master, sink})
+    if (!convert || !layout || !resample || !level || !wave || !master || !sink) {
+        for (GstElement* e : {convert, layout, resample, level, wave, master, sink})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
         return nullptr;
     }
     g_object_set(level, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, resample, level, wave, master, sink, nullptr);
-    gst_element_link_many(convert, resample, level, wave, master, sink, nullptr);
+    gst::Owned<GstCaps> outputLayout = gst::adopt(gst_caps_from_string(kOutputLayout));
+    g_object_set(layout, "caps", outputLayout.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, sink, nullptr);
+    gst_element_link_many(convert, layout, resample, level, wave, master, sink, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
 

@@ -6,7 +6,8 @@
 
 typedef struct _GstElement GstElement;
 
-// Kestrune's own sound after decoding: level (raw peaks) -> wave volume -> master volume -> sink.
+// Kestrune's own sound after decoding: mixed down to mono or stereo -> level (raw peaks) -> wave
+// volume -> master volume -> sink.
 // One process-wide stage serves every media player. Gains and peaks may be touched from any thread.
 class OutputStage {
 public:

@@ -86,6 +86,9 @@ const Recipe& recipeOf(FixtureKind kind) {
          "videotestsrc num-buffers=500 pattern=smpte horizontal-speed=4 ! "
          "video/x-raw,width=640,height=480,framerate=25/1 ! videoconvert ! jpegenc ! avimux "
          "name=m ! filesink location={out} " TONE_44K(2000) " ! m."},
+        {"centre-5.1", "wav", {0, 0, 2000, true}, "ffmpeg",
+         "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=44100:d=2:channel_layout=5.1 "
+         "-c:a pcm_s16le {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

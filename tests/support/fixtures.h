@@ -57,6 +57,9 @@ enum class FixtureKind {
     // AVI, Motion JPEG 640 x 480 at 25 fps, 20.0 s, the bars scrolling; PCM 16-bit stereo
     // 44.1 kHz. For benchmarks (about 30 MB, a few seconds to make).
     Benchmark640,
+    // WAV, PCM 16-bit 5.1 (front left, front right, centre, LFE, rear left, rear right) 44.1 kHz,
+    // 2.0 s, no picture: 440 Hz at half of full scale in the centre channel only.
+    CentreOnly51,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
