@@ -274,8 +274,7 @@ void TMediaPlayer::Private::settlePending() {
 
 // ---------------------------------------------------------------------------------------------
 
-TMediaPlayer::TMediaPlayer(QObject* parent)
-    : QObject(parent), d(std::make_unique<Private>(*this)) {
+TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Private>(*this)) {
     connect(&d->painter, &VideoPainter::framePainted, this, &TMediaPlayer::framePainted);
 }
 
@@ -343,8 +342,7 @@ void TMediaPlayer::Play() {
         return;
     // Waits for the end of play, bounded by the movie's length when it is known.
     const int32_t length = Length();
-    const GstClockTime bound =
-        length > 0 ? (length + 10000) * GST_MSECOND : GST_CLOCK_TIME_NONE;
+    const GstClockTime bound = length > 0 ? (length + 10000) * GST_MSECOND : GST_CLOCK_TIME_NONE;
     const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
     gst::Owned<GstMessage> message =
         gst::adopt(gst_bus_timed_pop_filtered(d->bus.get(), bound, types));
@@ -380,11 +378,19 @@ int32_t TMediaPlayer::Length() const {
     d->requireOpen();
     d->succeed();
     gint64 duration = 0;
-    if (!gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration) ||
-        duration < 0)
+    if (!gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
     return static_cast<int32_t>(
         std::min<gint64>(duration / GST_MSECOND, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t TMediaPlayer::Position() const {
+    d->requireOpen();
+    gint64 position = 0;
+    if (!gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position) || position < 0)
+        return 0;
+    return static_cast<int32_t>(
+        std::min<gint64>(position / GST_MSECOND, std::numeric_limits<int32_t>::max()));
 }
 
 void TMediaPlayer::setWait(bool wait) {
