@@ -18,8 +18,9 @@
 namespace {
 
 // How often the level element reports. Its peak is the largest sample of the whole interval, so
-// no burst is lost however short; the interval only bounds how early a peak may be released (its
-// interval's start). 20 ms is finer than a frame of video and keeps messages at 50 a second.
+// no burst is lost however short. The peak is shown once the whole interval has been heard, as its
+// loudest sample may come last: never before it plays, at most one interval after. 20 ms keeps
+// that lag under a frame of video and the messages at 50 a second.
 constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
 
 // The sound leaves Kestrune as the television hears it, mono or stereo: more channels are mixed
@@ -125,7 +126,7 @@ G_DEFINE_TYPE(KestruneOutputBin, kestrune_output_bin, GST_TYPE_BIN)
 struct OutputStage::State {
     struct Pending {
         KestruneOutputBin* bin;
-        int64_t running;  // running time of the block's start, ns
+        int64_t running;  // running time from which its level is shown (its interval's end), ns
         int64_t duration; // ns
         ChannelPeaks peaks;
     };
@@ -256,8 +257,8 @@ static void kestrune_output_bin_handle_message(GstBin* bin, GstMessage* message)
             !GST_CLOCK_TIME_IS_VALID(duration))
             duration = kLevelInterval;
         state.anchor(self, true); // keeps the mapping fresh against clock drift
-        state.addPeak(self, static_cast<int64_t>(running), static_cast<int64_t>(duration),
-                      {left, right});
+        state.addPeak(self, static_cast<int64_t>(running + duration),
+                      static_cast<int64_t>(duration), {left, right});
     }
     gst_message_unref(message);
 }

@@ -202,16 +202,17 @@ void TestOutputStage::burstIsSeenByFastAndSlowReaders() {
     const OutputStage::Peaks most = largest(heard);
     QCOMPARE(most.left, most.right);
     QVERIFY2(std::abs(most.left - 16384) <= 64, qPrintable(QString::number(most.left)));
-    // Heard when it plays, at 0.5 s, not when it was decoded: never read before the level
-    // interval that holds it (500 to 520 ms) plays, and read by the first reading after it.
-    QVERIFY2(first->positionAfterMs >= 495, qPrintable(QString::number(first->positionAfterMs)));
+    // Heard when it plays, from 0.500 to 0.510 s, not when it was decoded: shown once the level
+    // interval that holds it (0.500 to 0.520 s) has played, so never before the burst, and by the
+    // first reading after that.
+    QVERIFY2(first->positionAfterMs >= 510, qPrintable(QString::number(first->positionAfterMs)));
     if (first != readings.begin())
-        QVERIFY2(std::prev(first)->positionMs < 525,
+        QVERIFY2(std::prev(first)->positionMs < 545,
                  qPrintable(QString::number(std::prev(first)->positionMs)));
     // One short burst: a reading shows it only when the span since the reading before holds
     // its interval, or the wait for a late report after it.
     for (auto r = std::next(first); r != readings.end(); ++r)
-        QVERIFY2(!isHeard(*r) || std::prev(r)->positionMs <= 520 + 60 + 10,
+        QVERIFY2(!isHeard(*r) || std::prev(r)->positionMs <= 540 + 60 + 10,
                  qPrintable(QString::number(std::prev(r)->positionMs)));
 }
 
