@@ -1,6 +1,6 @@
 // The level meter against the sound: over many starts of a movie on a loaded machine, when the
 // meter first shows each tone burst against when that burst reaches the sound server's sink. The
-// movie is black with a white frame while each 100 ms burst plays (from 0.3 s, once a second); the
+// movie is black with a white frame while each 100 ms burst plays (from 0.31 s, once a second); the
 // sink is a private PulseAudio server's null sink, whose monitor is recorded with the moment each
 // sample was played there. The meter is read as the output stage answers it, every millisecond.
 //
@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <gst/app/gstappsink.h>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,8 +47,10 @@ constexpr int64_t EdgeNs = 5'000'000;
 // Quiet this long before a loud sample makes it the start of a burst.
 constexpr int64_t QuietNs = 300'000'000;
 
-// When each burst started to play at the sink, on the steady clock: the monitor's samples, each
-// dated by the moment its buffer arrived less the samples after it.
+// When each burst started to play at the sink, on the steady clock. The monitor's samples come at
+// the sink's pace; each is dated by its place in the recording from the moment the recording
+// began, which is taken as the earliest that any buffer's arrival allows (arrival less the
+// samples recorded until then), so a recorder that was kept waiting does not date sound late.
 class SinkOnsets {
 public:
     bool start() {
@@ -89,8 +92,11 @@ private:
         const auto* samples = reinterpret_cast<const int16_t*>(map.data);
         const int64_t count = static_cast<int64_t>(map.size / sizeof(int16_t));
         std::lock_guard lock(mutex_);
+        const int64_t firstSample = recorded_;
+        recorded_ += count;
+        began_ = std::min(began_, arrived - sampleNs(recorded_));
         for (int64_t i = 0; i < count; ++i) {
-            const int64_t at = arrived - (count - i) * 1'000'000'000 / 48000;
+            const int64_t at = began_ + sampleNs(firstSample + i);
             if (std::abs(int{samples[i]}) < Loud)
                 continue;
             if (at - lastLoud_ > QuietNs)
@@ -100,8 +106,12 @@ private:
         gst_buffer_unmap(buffer, &map);
     }
 
+    static int64_t sampleNs(int64_t samples) { return samples * 1'000'000'000 / 48000; }
+
     gst::Owned<GstElement> pipeline_;
     std::mutex mutex_;
+    int64_t recorded_ = 0;
+    int64_t began_ = std::numeric_limits<int64_t>::max();
     std::vector<int64_t> onsets_;
     int64_t lastLoud_ = 0;
 };
