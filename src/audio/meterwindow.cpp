@@ -173,13 +173,7 @@ void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
     const std::optional<PeakLevels> peaks = ReadPeakLevels(dueSteadyNs);
     if (!peaks)
         return;
-    const VolumeCorrection correction{Volflag,
-                                      ReadMasterRaw(),
-                                      ReadWaveRaw(),
-                                      MixerState.MasterMax,
-                                      MixerState.WaveMax,
-                                      MixerState.MasterLaw,
-                                      MixerState.WaveLaw};
+    const VolumeCorrection correction = ReadVolumeCorrection(Volflag);
     const ChannelLevel left = LeftChannelLevel(peaks->left, MixerState.PeakRange, correction);
     litLeft_ = left.segments;
     const ChannelLevel right = RightChannelLevel(peaks->right, MixerState.PeakRange, correction);

@@ -167,6 +167,16 @@ void WriteWaveRaw(uint32_t value) {
     writeRaw(MixerState.WaveControlId, value);
 }
 
+VolumeCorrection ReadVolumeCorrection(bool on) {
+    return {on,
+            ReadMasterRaw(),
+            ReadWaveRaw(),
+            MixerState.MasterMax,
+            MixerState.WaveMax,
+            MixerState.MasterLaw,
+            MixerState.WaveLaw};
+}
+
 int GetMasterVolume() {
     return RawToPercent(ReadMasterRaw(), MixerState.MasterMax);
 }

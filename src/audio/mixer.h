@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/levelmath.h"
 #include "platform/mixerapi.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ uint32_t ReadWaveRaw();
 // Write a raw volume and refresh the volume display; dropped when the control cannot be read.
 void WriteMasterRaw(uint32_t value);
 void WriteWaveRaw(uint32_t value);
+
+// The volume correction with the volumes as they are now.
+VolumeCorrection ReadVolumeCorrection(bool on);
 
 // Volumes as whole percents, 0 to 100 when read; writes take 0 upward (above 100 is full).
 int GetMasterVolume();

@@ -333,13 +333,7 @@ void TestMixerOutput::correctionShowsTheLevelHeard() {
     const Levels heard = sink.peaks();
     const Levels meter = loudest(playback.readings);
 
-    const VolumeCorrection correction{true,
-                                      ReadMasterRaw(),
-                                      ReadWaveRaw(),
-                                      MixerState.MasterMax,
-                                      MixerState.WaveMax,
-                                      MixerState.MasterLaw,
-                                      MixerState.WaveLaw};
+    const VolumeCorrection correction = ReadVolumeCorrection(true);
     const int32_t range = MixerState.PeakRange;
     const int64_t left = LeftChannelLevel(meter.left, range, correction).percent;
     const int64_t right = RightChannelLevel(meter.right, range, correction).percent;
