@@ -56,7 +56,7 @@ public:
     bool start() {
         const QByteArray description =
             "pulsesrc device=" + TestPulseServer::sinkName().toLatin1() +
-            ".monitor latency-time=2000 buffer-time=40000 ! audioconvert ! "
+            ".monitor latency-time=2000 buffer-time=500000 ! audioconvert ! "
             "audio/x-raw,format=S16LE,channels=1,rate=48000 ! appsink name=out sync=false";
         pipeline_ = gst::sink(gst_parse_launch(description.constData(), nullptr));
         if (!pipeline_)
@@ -92,8 +92,11 @@ private:
         const auto* samples = reinterpret_cast<const int16_t*>(map.data);
         const int64_t count = static_cast<int64_t>(map.size / sizeof(int16_t));
         std::lock_guard lock(mutex_);
-        const int64_t firstSample = recorded_;
-        recorded_ += count;
+        // The source numbers its samples, leaving out none it had to drop when it was late.
+        const int64_t firstSample = GST_BUFFER_OFFSET_IS_VALID(buffer)
+                                        ? static_cast<int64_t>(GST_BUFFER_OFFSET(buffer))
+                                        : recorded_;
+        recorded_ = firstSample + count;
         began_ = std::min(began_, arrived - sampleNs(recorded_));
         for (int64_t i = 0; i < count; ++i) {
             const int64_t at = began_ + sampleNs(firstSample + i);
