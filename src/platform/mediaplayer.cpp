@@ -386,15 +386,15 @@ int32_t TMediaPlayer::Length() const {
     d->requireOpen();
     d->succeed();
     gint64 duration = 0;
-    return answeredMs(gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration),
-                      duration);
+    const bool answered = gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration);
+    return answeredMs(answered, duration);
 }
 
 int32_t TMediaPlayer::Position() const {
     d->requireOpen();
     gint64 position = 0;
-    return answeredMs(gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position),
-                      position);
+    const bool answered = gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position);
+    return answeredMs(answered, position);
 }
 
 void TMediaPlayer::setWait(bool wait) {
