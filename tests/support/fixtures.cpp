@@ -91,7 +91,8 @@ const Recipe& recipeOf(FixtureKind kind) {
          "-c:a pcm_s16le {out}"},
         {"bursts-on-white", "avi", {640, 480, 4000, true}, "ffmpeg",
          "-f lavfi -i color=c=black:s=640x480:r=25:d=4 -f lavfi -i "
-         "aevalsrc=if(gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0):s=44100:d=4 "
+         "aevalsrc=if(gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)"
+         ":s=44100:d=4 "
          "-vf drawbox=c=white:t=fill:enable=gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1) -c:v mjpeg "
          "-q:v 5 -c:a pcm_s16le {out}"},
     };
