@@ -167,6 +167,33 @@ void WriteWaveRaw(uint32_t value) {
     writeRaw(MixerState.WaveControlId, value);
 }
 
+namespace {
+
+std::vector<uint32_t> readChannels(const std::optional<MixerId>& control) {
+    if (!MixerState.MixerHandle || !control)
+        return {};
+    return MixerState.MixerHandle->channelValues(*control);
+}
+
+bool writeChannels(const std::optional<MixerId>& control, const std::vector<uint32_t>& values) {
+    if (!MixerState.MixerHandle || !control || values.empty())
+        return false;
+    return MixerState.MixerHandle->setChannelValues(*control, values);
+}
+
+} // namespace
+
+VolumeSnapshot TakeVolumes() {
+    return {readChannels(MixerState.MasterControlId), readChannels(MixerState.WaveControlId)};
+}
+
+void GiveBackVolumes(const VolumeSnapshot& volumes) {
+    const bool master = writeChannels(MixerState.MasterControlId, volumes.master);
+    const bool wave = writeChannels(MixerState.WaveControlId, volumes.wave);
+    if (master || wave)
+        CallHook(RefreshVolumeDisplay);
+}
+
 VolumeCorrection ReadVolumeCorrection(bool on) {
     return {on,
             ReadMasterRaw(),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The one mixer device the level monitor works on and the three controls found on it: the master
 // volume of the speakers destination, the wave-out line's volume and its peak meter. Filled once
@@ -53,6 +54,16 @@ uint32_t ReadWaveRaw();
 // Write a raw volume and refresh the volume display; dropped when the control cannot be read.
 void WriteMasterRaw(uint32_t value);
 void WriteWaveRaw(uint32_t value);
+
+// Both volumes exactly as found, channel by channel: what a playlist run gives back at its end.
+struct VolumeSnapshot {
+    std::vector<uint32_t> master;
+    std::vector<uint32_t> wave;
+};
+VolumeSnapshot TakeVolumes();
+// Writes the volumes taken and refreshes the volume display; a volume that could not be read when
+// taken is left alone.
+void GiveBackVolumes(const VolumeSnapshot& volumes);
 
 // The volume correction with the volumes as they are now.
 VolumeCorrection ReadVolumeCorrection(bool on);

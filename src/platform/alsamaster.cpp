@@ -25,6 +25,10 @@ struct MixerCloser {
 };
 using MixerPtr = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
+snd_mixer_selem_channel_id_t channelId(int channel) {
+    return static_cast<snd_mixer_selem_channel_id_t>(channel);
+}
+
 // Sound servers reach ALSA through an external control plugin, whose volume is the server's own,
 // cubic in amplitude; a card's own control is taken as linear.
 VolumeLaw lawOf(snd_mixer_t* mixer, const QByteArray& device) {
@@ -84,6 +88,20 @@ bool AlsaMaster::setValue(uint32_t value) {
     if (snd_mixer_selem_set_playback_volume_all(element_, minimum_ + long{value}) < 0)
         return false;
     value_ = value;
+    std::ranges::fill(channels_, value);
+    return true;
+}
+
+bool AlsaMaster::setChannelValues(const std::vector<uint32_t>& values) {
+    const std::vector<int> channels = playbackChannels();
+    if (values.size() != channels.size())
+        return !values.empty() && setValue(std::ranges::max(values));
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const long volume = minimum_ + long{std::min(values[i], maximum())};
+        if (snd_mixer_selem_set_playback_volume(element_, channelId(channels[i]), volume) < 0)
+            return false;
+    }
+    refresh();
     return true;
 }
 
@@ -115,17 +133,21 @@ void AlsaMaster::handleEvents() {
 }
 
 void AlsaMaster::refresh() {
-    value_ = static_cast<uint32_t>(std::clamp(readVolume(), minimum_, maximum_) - minimum_);
+    channels_.clear();
+    for (const int channel : playbackChannels()) {
+        long volume = minimum_;
+        snd_mixer_selem_get_playback_volume(element_, channelId(channel), &volume);
+        channels_.push_back(
+            static_cast<uint32_t>(std::clamp(volume, minimum_, maximum_) - minimum_));
+    }
+    value_ = channels_.empty() ? 0 : std::ranges::max(channels_);
 }
 
-long AlsaMaster::readVolume() const {
-    long loudest = minimum_;
+std::vector<int> AlsaMaster::playbackChannels() const {
+    std::vector<int> channels;
     for (int c = 0; c <= SND_MIXER_SCHN_LAST; ++c) {
-        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        long volume = 0;
-        if (snd_mixer_selem_has_playback_channel(element_, channel) &&
-            snd_mixer_selem_get_playback_volume(element_, channel, &volume) >= 0)
-            loudest = std::max(loudest, volume);
+        if (snd_mixer_selem_has_playback_channel(element_, channelId(c)))
+            channels.push_back(c);
     }
-    return loudest;
+    return channels;
 }

@@ -30,6 +30,9 @@ public:
     uint32_t value() const { return value_; }
     // Sets every channel; values above the maximum set the maximum. False when the device refuses.
     bool setValue(uint32_t value);
+    // Each channel's value, and setting them so; values above the maximum set the maximum.
+    std::vector<uint32_t> channelValues() const { return channels_; }
+    bool setChannelValues(const std::vector<uint32_t>& values);
     // The top of the range, in steps above its bottom.
     uint32_t maximum() const { return static_cast<uint32_t>(maximum_ - minimum_); }
     // Cubic on a sound server's device (PulseAudio's and PipeWire's ALSA plugins), linear on a
@@ -41,14 +44,16 @@ private:
     void listen();
     void handleEvents();
     void refresh();
-    long readVolume() const;
+    // The channels the element has, in ALSA's order.
+    std::vector<int> playbackChannels() const;
 
     snd_mixer_t* mixer_;
     snd_mixer_elem_t* element_;
     long minimum_ = 0;
     long maximum_ = 0;
     VolumeLaw law_ = VolumeLaw::Linear;
-    // The last value set or seen.
+    // The last values set or seen: the loudest channel's, and each channel's.
     uint32_t value_ = 0;
+    std::vector<uint32_t> channels_;
     std::vector<std::unique_ptr<QSocketNotifier>> notifiers_;
 };

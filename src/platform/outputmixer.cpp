@@ -87,6 +87,18 @@ public:
         return true;
     }
 
+    std::vector<uint32_t> channelValues(MixerId controlId) override {
+        if (controlId == MasterVolume && master_)
+            return master_->channelValues();
+        return MixerDevice::channelValues(controlId);
+    }
+
+    bool setChannelValues(MixerId controlId, const std::vector<uint32_t>& values) override {
+        if (controlId == MasterVolume && master_)
+            return master_->setChannelValues(values);
+        return MixerDevice::setChannelValues(controlId, values);
+    }
+
     std::optional<std::array<int32_t, 2>> signedValues(MixerId controlId) override {
         return signedValuesAt(controlId, OutputStage::steadyNowNs());
     }

@@ -388,6 +388,12 @@ void TestMixer::writeNeedsReadableControl() {
     using Writes = std::vector<std::pair<MixerId, uint32_t>>;
     QCOMPARE(mixer.writes, readFails ? Writes{} : (Writes{{2, 999}, {2, 6554}}));
     QCOMPARE(refreshes_, readFails ? 0 : 2);
+
+    // Giving back what was taken writes each volume that could be read, and only those.
+    mixer.writes.clear();
+    GiveBackVolumes(TakeVolumes());
+    QCOMPARE(mixer.writes, readFails ? (Writes{{1, 0}}) : (Writes{{1, 0}, {2, 6554}}));
+    QCOMPARE(refreshes_, readFails ? 1 : 3);
 }
 
 void TestMixer::readsPeakLevels_data() {

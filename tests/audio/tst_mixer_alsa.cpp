@@ -17,6 +17,7 @@ private Q_SLOTS:
 
     void masterIsTheServersOwnScale();
     void everyPercentReadsAsTheServerShowsIt();
+    void volumesTakenAreGivenBackExactly();
 
     void masterIsTheServersVolume_data();
     void masterIsTheServersVolume();
@@ -88,6 +89,25 @@ void TestMixerAlsa::everyPercentReadsAsTheServerShowsIt() {
         QCOMPARE(server_->sinkVolumePercent(), percent);
         QCOMPARE(GetMasterVolume(), percent);
     }
+}
+
+// What a playlist run takes at its start and gives back at its end is the server's volume
+// exactly, channels set apart included, whatever was set in between.
+void TestMixerAlsa::volumesTakenAreGivenBackExactly() {
+    requireServer();
+    QVERIFY(!server_
+                 ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
+                          QStringLiteral("37355"), QStringLiteral("20000")})
+                 .isEmpty());
+    QTRY_COMPARE(ReadMasterRaw(), 37355u);
+    const VolumeSnapshot taken = TakeVolumes();
+
+    SetMasterVolume(80);
+    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{52429, 52429}));
+    GiveBackVolumes(taken);
+
+    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{37355, 20000}));
+    QCOMPARE(ReadMasterRaw(), 37355u);
 }
 
 void TestMixerAlsa::masterIsTheServersVolume_data() {
