@@ -4,6 +4,7 @@
 #include "core/formfont.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPixmap>
 #include <QShowEvent>
 #include <algorithm>
@@ -26,13 +27,17 @@ TAnalyzeWin::TAnalyzeWin(QWidget* parent)
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     header->resizeSection(1, 36);
     AnalizeList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    connect(AnalizeList, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                // The row that loses its state reports first, the new one last.
-                if (previous)
-                    AnalizeListChange(previous);
-                if (current)
-                    AnalizeListChange(current);
+    // Selection, not the current row: focus alone makes the first row current, which selects
+    // nothing and must draw no red bar.
+    connect(AnalizeList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                // The rows that lose their selection report first, the new ones last.
+                for (const QItemSelection* rows : {&deselected, &selected}) {
+                    for (const QModelIndex& index : rows->indexes()) {
+                        if (index.column() == 0)
+                            AnalizeListChange(AnalizeList->itemFromIndex(index));
+                    }
+                }
             });
 }
 

@@ -4,6 +4,56 @@
 
 namespace {
 
+using u128 = unsigned __int128;
+
+// A product of volume gains as one exact fraction, so nothing is truncated before the end. A
+// cubic volume on a scale too fine for the fraction (beyond 2^20 steps) is taken on a coarser one.
+class Gain {
+public:
+    void times(uint64_t value, uint64_t maximum, VolumeLaw law) {
+        value = std::min(value, maximum);
+        if (law == VolumeLaw::Cubic) {
+            while (maximum >= (uint64_t{1} << 20)) {
+                value >>= 1;
+                maximum >>= 1;
+            }
+            value = value * value * value;
+            maximum = maximum * maximum * maximum;
+        }
+        reduce(value, maximum);
+    }
+    uint64_t of(uint64_t level) const {
+        return static_cast<uint64_t>(u128{level} * numerator_ / denominator_);
+    }
+
+private:
+    // Keeps the fraction within 128 bits: each factor is at most 2^64 and a level at most 2^33.
+    void reduce(uint64_t value, uint64_t maximum) {
+        numerator_ *= value;
+        denominator_ *= maximum;
+        const u128 divisor = gcd(numerator_, denominator_);
+        if (divisor > 1) {
+            numerator_ /= divisor;
+            denominator_ /= divisor;
+        }
+        while (denominator_ >> 90) {
+            numerator_ >>= 1;
+            denominator_ >>= 1;
+        }
+    }
+    static u128 gcd(u128 a, u128 b) {
+        while (b != 0) {
+            const u128 r = a % b;
+            a = b;
+            b = r;
+        }
+        return a;
+    }
+
+    u128 numerator_ = 1;
+    u128 denominator_ = 1;
+};
+
 uint64_t magnitude(int32_t reading) {
     return reading < 0 ? uint64_t{0} - static_cast<uint64_t>(int64_t{reading})
                        : static_cast<uint64_t>(reading);
@@ -23,11 +73,12 @@ ChannelLevel levelOf(uint64_t corrected, int32_t peakRange) {
 uint64_t CorrectedLevel(uint64_t level, const VolumeCorrection& correction) {
     if (!correction.on)
         return level;
+    Gain gain;
     if (correction.masterMax != 0)
-        level = level * correction.master / correction.masterMax;
+        gain.times(correction.master, correction.masterMax, correction.masterLaw);
     if (correction.waveMax != 0)
-        level = level * correction.wave / correction.waveMax;
-    return level;
+        gain.times(correction.wave, correction.waveMax, correction.waveLaw);
+    return gain.of(level);
 }
 
 ChannelLevel LeftChannelLevel(int32_t reading, int32_t peakRange,

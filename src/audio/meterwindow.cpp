@@ -90,6 +90,10 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     connect(K2, &QAction::triggered, this, &TMeterWindow::K2Click);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    // A scroll bar's own menu (English, with a "Bottom" that mutes at one click) gives way to the
+    // window's.
+    for (QScrollBar* bar : {MasterVol, WaveVol})
+        bar->setContextMenuPolicy(Qt::NoContextMenu);
 
     // The bars react to the user's moves only; the program setting them is no volume change.
     connect(MasterVol, &QScrollBar::actionTriggered, this,
@@ -184,8 +188,7 @@ void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
     const std::optional<PeakLevels> peaks = ReadPeakLevels(dueSteadyNs);
     if (!peaks)
         return;
-    const VolumeCorrection correction{Volflag, ReadMasterRaw(), ReadWaveRaw(), MixerState.MasterMax,
-                                      MixerState.WaveMax};
+    const VolumeCorrection correction = ReadVolumeCorrection(Volflag);
     const ChannelLevel left = LeftChannelLevel(peaks->left, MixerState.PeakRange, correction);
     litLeft_ = left.segments;
     const ChannelLevel right = RightChannelLevel(peaks->right, MixerState.PeakRange, correction);

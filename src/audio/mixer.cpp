@@ -54,6 +54,7 @@ bool takeWaveOutLine(MixerDevice& device, const MixerLine& line, PeakLine kind) 
         return false;
     MixerState.WaveControlId = volume->controlId;
     MixerState.WaveMax = volume->bounds.maximum;
+    MixerState.WaveLaw = volume->law;
     MixerState.MixerReady = true;
     return true;
 }
@@ -70,6 +71,7 @@ bool findControls(MixerDevice& device, uint32_t destinations) {
                 return false;
             MixerState.MasterControlId = master->controlId;
             MixerState.MasterMax = master->bounds.maximum;
+            MixerState.MasterLaw = master->law;
         }
         if (line->targetType == MixerTargetWaveOut &&
             !takeWaveOutLine(device, *line, PeakLine::Destination))
@@ -163,6 +165,43 @@ void WriteMasterRaw(uint32_t value) {
 
 void WriteWaveRaw(uint32_t value) {
     writeRaw(MixerState.WaveControlId, value);
+}
+
+namespace {
+
+std::vector<uint32_t> readChannels(const std::optional<MixerId>& control) {
+    if (!MixerState.MixerHandle || !control)
+        return {};
+    return MixerState.MixerHandle->channelValues(*control);
+}
+
+bool writeChannels(const std::optional<MixerId>& control, const std::vector<uint32_t>& values) {
+    if (!MixerState.MixerHandle || !control || values.empty())
+        return false;
+    return MixerState.MixerHandle->setChannelValues(*control, values);
+}
+
+} // namespace
+
+VolumeSnapshot TakeVolumes() {
+    return {readChannels(MixerState.MasterControlId), readChannels(MixerState.WaveControlId)};
+}
+
+void GiveBackVolumes(const VolumeSnapshot& volumes) {
+    const bool master = writeChannels(MixerState.MasterControlId, volumes.master);
+    const bool wave = writeChannels(MixerState.WaveControlId, volumes.wave);
+    if (master || wave)
+        CallHook(RefreshVolumeDisplay);
+}
+
+VolumeCorrection ReadVolumeCorrection(bool on) {
+    return {on,
+            ReadMasterRaw(),
+            ReadWaveRaw(),
+            MixerState.MasterMax,
+            MixerState.WaveMax,
+            MixerState.MasterLaw,
+            MixerState.WaveLaw};
 }
 
 int GetMasterVolume() {

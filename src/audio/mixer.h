@@ -1,10 +1,12 @@
 #pragma once
 
+#include "audio/levelmath.h"
 #include "platform/mixerapi.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The one mixer device the level monitor works on and the three controls found on it: the master
 // volume of the speakers destination, the wave-out line's volume and its peak meter. Filled once
@@ -18,8 +20,11 @@ struct TMixerState {
     int32_t PeakRange = 0;
     std::optional<MixerId> MasterControlId;
     uint64_t MasterMax = 0;
+    // How each volume scales the sound's amplitude, for the level meter's volume correction.
+    VolumeLaw MasterLaw = VolumeLaw::Linear;
     std::optional<MixerId> WaveControlId;
     uint64_t WaveMax = 0;
+    VolumeLaw WaveLaw = VolumeLaw::Linear;
 };
 
 extern TMixerState MixerState;
@@ -49,6 +54,19 @@ uint32_t ReadWaveRaw();
 // Write a raw volume and refresh the volume display; dropped when the control cannot be read.
 void WriteMasterRaw(uint32_t value);
 void WriteWaveRaw(uint32_t value);
+
+// Both volumes exactly as found, channel by channel: what a playlist run gives back at its end.
+struct VolumeSnapshot {
+    std::vector<uint32_t> master;
+    std::vector<uint32_t> wave;
+};
+VolumeSnapshot TakeVolumes();
+// Writes the volumes taken and refreshes the volume display; a volume that could not be read when
+// taken is left alone.
+void GiveBackVolumes(const VolumeSnapshot& volumes);
+
+// The volume correction with the volumes as they are now.
+VolumeCorrection ReadVolumeCorrection(bool on);
 
 // Volumes as whole percents, 0 to 100 when read; writes take 0 upward (above 100 is full).
 int GetMasterVolume();

@@ -16,10 +16,10 @@ int32_t PeakRangeOf(MixerBounds bounds, PeakLine line) {
 int RawToPercent(uint32_t raw, uint64_t maximum) {
     if (maximum == 0)
         return 0;
-    return static_cast<int>(std::min<uint64_t>(uint64_t{raw} * 100 / maximum, 100));
+    return static_cast<int>(std::min<uint64_t>((uint64_t{raw} * 100 + maximum / 2) / maximum, 100));
 }
 
 uint32_t PercentToRaw(int percent, uint64_t maximum) {
-    const uint64_t p = percent < 0 ? 0 : static_cast<uint64_t>(percent);
-    return static_cast<uint32_t>(std::min(maximum * p / 100 + 1, maximum));
+    const uint64_t p = percent < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(percent), 100);
+    return static_cast<uint32_t>((maximum * p + 50) / 100);
 }

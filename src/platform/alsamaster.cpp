@@ -3,7 +3,8 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <alsa/asoundlib.h>
-#include <cmath>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -24,25 +25,21 @@ struct MixerCloser {
 };
 using MixerPtr = std::unique_ptr<snd_mixer_t, MixerCloser>;
 
+snd_mixer_selem_channel_id_t channelId(int channel) {
+    return static_cast<snd_mixer_selem_channel_id_t>(channel);
+}
+
+// Sound servers reach ALSA through an external control plugin, whose volume is the server's own,
+// cubic in amplitude; a card's own control is taken as linear.
+VolumeLaw lawOf(snd_mixer_t* mixer, const QByteArray& device) {
+    snd_hctl_t* hctl = nullptr;
+    if (snd_mixer_get_hctl(mixer, device.constData(), &hctl) < 0 || !hctl)
+        return VolumeLaw::Linear;
+    snd_ctl_t* ctl = snd_hctl_ctl(hctl);
+    return ctl && snd_ctl_type(ctl) == SND_CTL_TYPE_EXT ? VolumeLaw::Cubic : VolumeLaw::Linear;
+}
+
 } // namespace
-
-uint32_t AlsaVolumeToScale(long volume, long minimum, long maximum) {
-    if (maximum <= minimum)
-        return 0;
-    const long clamped = std::clamp(volume, minimum, maximum);
-    const long double share =
-        static_cast<long double>(clamped - minimum) / static_cast<long double>(maximum - minimum);
-    return static_cast<uint32_t>(std::llround(share * MasterScaleMaximum));
-}
-
-long ScaleToAlsaVolume(uint32_t value, long minimum, long maximum) {
-    if (maximum <= minimum)
-        return minimum;
-    const long double share =
-        static_cast<long double>(std::min(value, MasterScaleMaximum)) / MasterScaleMaximum;
-    return minimum +
-           static_cast<long>(std::llround(share * static_cast<long double>(maximum - minimum)));
-}
 
 std::unique_ptr<AlsaMaster> AlsaMaster::open(const QString& device) {
     QuietAlsa quiet;
@@ -72,8 +69,8 @@ std::unique_ptr<AlsaMaster> AlsaMaster::open(const QString& device) {
     std::unique_ptr<AlsaMaster> master(new AlsaMaster(mixer.release(), element));
     master->minimum_ = minimum;
     master->maximum_ = maximum;
-    master->alsaVolume_ = master->readVolume();
-    master->value_ = AlsaVolumeToScale(master->alsaVolume_, minimum, maximum);
+    master->law_ = lawOf(master->mixer_, name);
+    master->refresh();
     master->listen();
     return master;
 }
@@ -87,12 +84,24 @@ AlsaMaster::~AlsaMaster() {
 }
 
 bool AlsaMaster::setValue(uint32_t value) {
-    value = std::min(value, MasterScaleMaximum);
-    const long volume = ScaleToAlsaVolume(value, minimum_, maximum_);
-    if (snd_mixer_selem_set_playback_volume_all(element_, volume) < 0)
+    value = std::min(value, maximum());
+    if (snd_mixer_selem_set_playback_volume_all(element_, minimum_ + long{value}) < 0)
         return false;
     value_ = value;
-    alsaVolume_ = volume;
+    std::ranges::fill(channels_, value);
+    return true;
+}
+
+bool AlsaMaster::setChannelValues(const std::vector<uint32_t>& values) {
+    const std::vector<int> channels = playbackChannels();
+    if (values.size() != channels.size())
+        return !values.empty() && setValue(std::ranges::max(values));
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const long volume = minimum_ + long{std::min(values[i], maximum())};
+        if (snd_mixer_selem_set_playback_volume(element_, channelId(channels[i]), volume) < 0)
+            return false;
+    }
+    refresh();
     return true;
 }
 
@@ -124,21 +133,21 @@ void AlsaMaster::handleEvents() {
 }
 
 void AlsaMaster::refresh() {
-    const long volume = readVolume();
-    if (volume == alsaVolume_)
-        return;
-    alsaVolume_ = volume;
-    value_ = AlsaVolumeToScale(volume, minimum_, maximum_);
+    channels_.clear();
+    for (const int channel : playbackChannels()) {
+        long volume = minimum_;
+        snd_mixer_selem_get_playback_volume(element_, channelId(channel), &volume);
+        channels_.push_back(
+            static_cast<uint32_t>(std::clamp(volume, minimum_, maximum_) - minimum_));
+    }
+    value_ = channels_.empty() ? 0 : std::ranges::max(channels_);
 }
 
-long AlsaMaster::readVolume() const {
-    long loudest = minimum_;
+std::vector<int> AlsaMaster::playbackChannels() const {
+    std::vector<int> channels;
     for (int c = 0; c <= SND_MIXER_SCHN_LAST; ++c) {
-        const auto channel = static_cast<snd_mixer_selem_channel_id_t>(c);
-        long volume = 0;
-        if (snd_mixer_selem_has_playback_channel(element_, channel) &&
-            snd_mixer_selem_get_playback_volume(element_, channel, &volume) >= 0)
-            loudest = std::max(loudest, volume);
+        if (snd_mixer_selem_has_playback_channel(element_, channelId(c)))
+            channels.push_back(c);
     }
-    return loudest;
+    return channels;
 }

@@ -410,14 +410,27 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
 
 void TMediaPlayer::setTimeFormat(TTimeFormat) {}
 
+// A time the pipeline answered, in whole milliseconds; 0 when it did not answer.
+static int32_t answeredMs(bool answered, gint64 ns) {
+    if (!answered || ns < 0)
+        return 0;
+    return static_cast<int32_t>(
+        std::min<gint64>(ns / GST_MSECOND, std::numeric_limits<int32_t>::max()));
+}
+
 int32_t TMediaPlayer::Length() const {
     d->requireOpen();
     d->succeed();
     gint64 duration = 0;
-    if (!gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration) || duration < 0)
-        return 0;
-    return static_cast<int32_t>(
-        std::min<gint64>(duration / GST_MSECOND, std::numeric_limits<int32_t>::max()));
+    const bool answered = gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration);
+    return answeredMs(answered, duration);
+}
+
+int32_t TMediaPlayer::Position() const {
+    d->requireOpen();
+    gint64 position = 0;
+    const bool answered = gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position);
+    return answeredMs(answered, position);
 }
 
 void TMediaPlayer::setWait(bool wait) {

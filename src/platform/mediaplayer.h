@@ -62,6 +62,8 @@ public:
     void setTimeFormat(TTimeFormat format);
     // Length in the time format (milliseconds); 0 while the file does not tell it.
     int32_t Length() const;
+    // The position being played now, in the time format; 0 while it is not known.
+    int32_t Position() const;
 
     // One-shot flags for the next command. Only Play notifies; the other commands always wait.
     void setWait(bool wait);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The audio mixer as the level monitor sees it: numbered devices, each opened and closed; on an
 // open device, destination lines and the source lines connected to them; on a line, controls found
@@ -55,10 +56,15 @@ struct MixerBounds {
     }
 };
 
+// How a volume's raw value scales the amplitude of the sound: in proportion, or as the cube of
+// its share of the maximum (the volumes of PulseAudio and PipeWire: half way is an eighth).
+enum class VolumeLaw { Linear, Cubic };
+
 struct MixerControl {
     MixerId controlId = 0;
     uint32_t controlType = 0;
     MixerBounds bounds;
+    VolumeLaw law = VolumeLaw::Linear;
 };
 
 // An open mixer device; destroying it closes the device. Every query may fail (no value).
@@ -76,6 +82,16 @@ public:
     // A volume: one unsigned value for every channel of the line.
     virtual std::optional<uint32_t> unsignedValue(MixerId controlId) = 0;
     virtual bool setUnsignedValue(MixerId controlId, uint32_t value) = 0;
+    // A volume channel by channel, for giving back exactly what was found; a device that keeps
+    // one value for every channel gives that one. Empty when the value cannot be read.
+    virtual std::vector<uint32_t> channelValues(MixerId controlId) {
+        const std::optional<uint32_t> value = unsignedValue(controlId);
+        return value ? std::vector<uint32_t>{*value} : std::vector<uint32_t>{};
+    }
+    // Sets the channels to values read by channelValues.
+    virtual bool setChannelValues(MixerId controlId, const std::vector<uint32_t>& values) {
+        return !values.empty() && setUnsignedValue(controlId, values.front());
+    }
     // A peak meter: two signed values, left and right.
     virtual std::optional<std::array<int32_t, 2>> signedValues(MixerId controlId) = 0;
     // A peak meter as read at a recent moment of the steady clock (std::chrono::steady_clock, in

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The output stage's own gains, as volumes from 0 to this.
+constexpr uint32_t GainScaleMaximum = 65535;
+
 constexpr uint32_t OutputDeviceId = 0;
 constexpr MixerId SpeakersLine = 0xFFFF0000;
 constexpr MixerId WaveOutLine = 0x00000000;
@@ -16,11 +19,11 @@ constexpr MixerId WaveVolume = 2;
 constexpr MixerId WavePeakMeter = 3;
 
 uint32_t gainToValue(double gain) {
-    return static_cast<uint32_t>(std::lround(std::clamp(gain, 0.0, 1.0) * MasterScaleMaximum));
+    return static_cast<uint32_t>(std::lround(std::clamp(gain, 0.0, 1.0) * GainScaleMaximum));
 }
 
 double valueToGain(uint32_t value) {
-    return static_cast<double>(std::min(value, MasterScaleMaximum)) / MasterScaleMaximum;
+    return static_cast<double>(std::min(value, GainScaleMaximum)) / GainScaleMaximum;
 }
 
 // A peak magnitude (0 to 32768) as a signed meter value of that magnitude.
@@ -52,7 +55,9 @@ public:
     }
 
     std::optional<MixerControl> lineControl(MixerId lineId, uint32_t controlType) override {
-        const MixerBounds volume{0, MasterScaleMaximum};
+        const MixerBounds volume{0, GainScaleMaximum};
+        if (lineId == SpeakersLine && controlType == MixerControlVolume && master_)
+            return MixerControl{MasterVolume, controlType, {0, master_->maximum()}, master_->law()};
         if (lineId == SpeakersLine && controlType == MixerControlVolume)
             return MixerControl{MasterVolume, controlType, volume};
         if (lineId == WaveOutLine && controlType == MixerControlVolume)
@@ -80,6 +85,18 @@ public:
         else
             return false;
         return true;
+    }
+
+    std::vector<uint32_t> channelValues(MixerId controlId) override {
+        if (controlId == MasterVolume && master_)
+            return master_->channelValues();
+        return MixerDevice::channelValues(controlId);
+    }
+
+    bool setChannelValues(MixerId controlId, const std::vector<uint32_t>& values) override {
+        if (controlId == MasterVolume && master_)
+            return master_->setChannelValues(values);
+        return MixerDevice::setChannelValues(controlId, values);
     }
 
     std::optional<std::array<int32_t, 2>> signedValues(MixerId controlId) override {

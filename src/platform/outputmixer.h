@@ -8,7 +8,8 @@
 // carries the master volume: the system's own (the "Master" of an ALSA device, on desktops the
 // sound server's output volume) or, where the system has none, the output stage's master gain.
 // Its one source line targets wave-out and carries the wave volume (the gain of Kestrune's own
-// sound) and a peak meter of that sound before both volumes. Volumes run from 0 to 65535; the
+// sound) and a peak meter of that sound before both volumes. The system's master keeps its own
+// range and law (see AlsaMaster); the stage's gains run from 0 to 65535, linear in amplitude; the
 // peak meter from -32768 to 32767, its magnitude being the level.
 class OutputMixerDevices : public MixerDeviceList {
 public:

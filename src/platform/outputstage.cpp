@@ -18,9 +18,16 @@
 namespace {
 
 // How often the level element reports. Its peak is the largest sample of the whole interval, so
-// no burst is lost however short; the interval only bounds how early a peak may be released (its
-// interval's start). 20 ms is finer than a frame of video and keeps messages at 50 a second.
+// no burst is lost however short. The peak is shown once the whole interval has been heard, as its
+// loudest sample may come last: never before it plays, at most one interval after. 20 ms keeps
+// that lag under a frame of video and the messages at 50 a second.
 constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
+
+// The sound leaves Kestrune as the television hears it, mono or stereo: more channels are mixed
+// down here (the centre into both sides, the surrounds into their sides), so the level element,
+// which meters the first two channels, meters every channel as it reaches the speakers.
+constexpr const char* kOutputLayout =
+    "audio/x-raw,channels=1; audio/x-raw,channels=2,channel-mask=(bitmask)0x3";
 
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
@@ -119,7 +126,7 @@ G_DEFINE_TYPE(KestruneOutputBin, kestrune_output_bin, GST_TYPE_BIN)
 struct OutputStage::State {
     struct Pending {
         KestruneOutputBin* bin;
-        int64_t running;  // running time of the block's start, ns
+        int64_t running;  // running time from which its level is shown (its interval's end), ns
         int64_t duration; // ns
         ChannelPeaks peaks;
     };
@@ -250,8 +257,8 @@ static void kestrune_output_bin_handle_message(GstBin* bin, GstMessage* message)
             !GST_CLOCK_TIME_IS_VALID(duration))
             duration = kLevelInterval;
         state.anchor(self, true); // keeps the mapping fresh against clock drift
-        state.addPeak(self, static_cast<int64_t>(running), static_cast<int64_t>(duration),
-                      {left, right});
+        state.addPeak(self, static_cast<int64_t>(running + duration),
+                      static_cast<int64_t>(duration), {left, right});
     }
     gst_message_unref(message);
 }
@@ -352,6 +359,7 @@ GstElement* OutputStage::createAudioSink() {
     auto* bin = static_cast<KestruneOutputBin*>(
         g_object_new(kestrune_output_bin_get_type(), "name", "kestrune-output", nullptr));
     GstElement* convert = gst::make("audioconvert");
+    GstElement* layout = gst::make("capsfilter");
     GstElement* resample = gst::make("audioresample");
     GstElement* level = gst::make("level");
     GstElement* wave = gst::make("volume", "wave");
@@ -364,16 +372,18 @@ GstElement* OutputStage::createAudioSink() {
         if (sink)
             g_object_set(sink, "sync", TRUE, nullptr);
     }
-    if (!convert || !resample || !level || !wave || !master || !sink) {
-        for (GstElement* e : {convert, resample, level, wave, master, sink})
+    if (!convert || !layout || !resample || !level || !wave || !master || !sink) {
+        for (GstElement* e : {convert, layout, resample, level, wave, master, sink})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
         return nullptr;
     }
     g_object_set(level, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, resample, level, wave, master, sink, nullptr);
-    gst_element_link_many(convert, resample, level, wave, master, sink, nullptr);
+    gst::Owned<GstCaps> outputLayout = gst::adopt(gst_caps_from_string(kOutputLayout));
+    g_object_set(layout, "caps", outputLayout.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, sink, nullptr);
+    gst_element_link_many(convert, layout, resample, level, wave, master, sink, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
 

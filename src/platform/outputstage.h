@@ -6,7 +6,8 @@
 
 typedef struct _GstElement GstElement;
 
-// Kestrune's own sound after decoding: level (raw peaks) -> wave volume -> master volume -> sink.
+// Kestrune's own sound after decoding: mixed down to mono or stereo -> level (raw peaks) -> wave
+// volume -> master volume -> sink.
 // One process-wide stage serves every media player. Gains and peaks may be touched from any thread.
 class OutputStage {
 public:
@@ -22,8 +23,9 @@ public:
 
     // The largest sample magnitude per channel (0 to 32768, in 16-bit units) heard since the
     // previous reading, measured before both gains; 0 while nothing plays. What is heard is the
-    // level interval (20 ms) that holds a sound, from its start on the pipeline's clock, not when
-    // it is decoded: readings faster than that all give the level of the interval playing.
+    // level interval (20 ms) that holds a sound, shown for an interval's time from the moment the
+    // pipeline's clock says all of it has played, not when it is decoded: so never before the
+    // sound, and at most 20 ms after. Readings faster than that all give the level of one interval.
     // Mono sound counts the same on both channels.
     using Peaks = ChannelPeaks;
     Peaks takePeaks();

@@ -18,19 +18,18 @@ struct RunSettings {
     int32_t movieShowX;
     int32_t movieShowY;
     bool movieAuto;
-    int masterVolume;
-    int waveVolume;
+    // Raw and channel by channel, so the system gets back exactly the volume it had, not the
+    // nearest whole percent.
+    VolumeSnapshot volumes;
 };
 
 RunSettings SaveRunSettings() {
     const TPlayerSettings& s = PlayerSettings;
-    return {s.MovieSizeX, s.MovieSizeY,      s.MovieShowX,   s.MovieShowY,
-            s.MovieAuto,  GetMasterVolume(), GetWaveVolume()};
+    return {s.MovieSizeX, s.MovieSizeY, s.MovieShowX, s.MovieShowY, s.MovieAuto, TakeVolumes()};
 }
 
 void RestoreRunSettings(const RunSettings& saved) {
-    SetMasterVolume(saved.masterVolume);
-    SetWaveVolume(saved.waveVolume);
+    GiveBackVolumes(saved.volumes);
     TPlayerSettings& s = PlayerSettings;
     s.MovieSizeX = saved.movieSizeX;
     s.MovieSizeY = saved.movieSizeY;

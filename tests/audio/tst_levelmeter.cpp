@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(VolumeLaw)
+
 namespace {
 
 constexpr MixerId masterId = 1;
@@ -46,12 +48,16 @@ private Q_SLOTS:
     void init();
     void channelLevels_data();
     void channelLevels();
+    void correctionUsesTheAmplitudeGain_data();
+    void correctionUsesTheAmplitudeGain();
     void analysisCountsTheLargerLevelOnlyWhileArmedAndActive();
     void analysisGraphAndList();
     void meterLayout();
     void tickShowsLevelsAndHoldsMaxima();
     void unchangedLevelsRedrawNothing();
     void volumeBarsFollowTheUserAndTheMixer();
+    void rightClickAnywhereShowsTheMetersMenu_data();
+    void rightClickAnywhereShowsTheMetersMenu();
     void intervalAndCorrectionSurviveARestart_data();
     void intervalAndCorrectionSurviveARestart();
     void storedIntervalOffTheMenuIsKept();
@@ -119,6 +125,49 @@ void TestLevelMeter::channelLevels() {
     QCOMPARE(level.segments, segments);
 }
 
+void TestLevelMeter::correctionUsesTheAmplitudeGain_data() {
+    QTest::addColumn<quint64>("level");
+    QTest::addColumn<quint64>("master");
+    QTest::addColumn<quint64>("masterMax");
+    QTest::addColumn<VolumeLaw>("masterLaw");
+    QTest::addColumn<quint64>("wave");
+    QTest::addColumn<quint64>("waveMax");
+    QTest::addColumn<quint64>("corrected");
+
+    const auto cubic = VolumeLaw::Cubic;
+    const auto linear = VolumeLaw::Linear;
+    QTest::newRow("server at half: an eighth")
+        << 32768ull << 32768ull << 65536ull << cubic << 65535ull << 65535ull << 4096ull;
+    QTest::newRow("server and wave at half")
+        << 32768ull << 32768ull << 65536ull << cubic << 32768ull << 65536ull << 2048ull;
+    QTest::newRow("server at 80 %, wave full")
+        << 10000ull << 52429ull << 65536ull << cubic << 65535ull << 65535ull << 5120ull;
+    QTest::newRow("linear master at half")
+        << 32768ull << 32768ull << 65536ull << linear << 65535ull << 65535ull << 16384ull;
+    // Truncating after the first volume would give 1.
+    QTest::newRow("truncated once, at the end")
+        << 3ull << 65534ull << 65535ull << linear << 65534ull << 65535ull << 2ull;
+    QTest::newRow("cubic on the widest scale, full")
+        << 32768ull << 0xFFFFFFFFull << 0xFFFFFFFFull << cubic << 1ull << 1ull << 32768ull;
+    QTest::newRow("master never found")
+        << 32768ull << 0ull << 0ull << cubic << 16384ull << 65536ull << 8192ull;
+}
+
+// With the correction on, the level is scaled by what each volume does to the amplitude.
+void TestLevelMeter::correctionUsesTheAmplitudeGain() {
+    QFETCH(quint64, level);
+    QFETCH(quint64, master);
+    QFETCH(quint64, masterMax);
+    QFETCH(VolumeLaw, masterLaw);
+    QFETCH(quint64, wave);
+    QFETCH(quint64, waveMax);
+    QFETCH(quint64, corrected);
+    VolumeCorrection c{true, master, wave, masterMax, waveMax, masterLaw, VolumeLaw::Linear};
+    QCOMPARE(CorrectedLevel(level, c), corrected);
+    c.on = false;
+    QCOMPARE(CorrectedLevel(level, c), level);
+}
+
 void TestLevelMeter::analysisCountsTheLargerLevelOnlyWhileArmedAndActive() {
     QCOMPARE(CountLevel(40, 55), LevelCount::NotCounted);
     AnalysisArmed = true;
@@ -165,6 +214,14 @@ void TestLevelMeter::analysisGraphAndList() {
     QCOMPARE(window.AnalizeList->topLevelItem(0)->text(1), QStringLiteral("10"));
     QCOMPARE(window.AnalizeList->topLevelItem(1)->text(0), QStringLiteral("20"));
     QCOMPARE(window.AnalizeList->topLevelItem(2)->text(1), QStringLiteral("0"));
+
+    // Focus makes a row current without selecting it: every bar stays black.
+    window.activateWindow();
+    window.AnalizeList->setFocus();
+    QTRY_VERIFY(window.AnalizeList->hasFocus());
+    QVERIFY(window.AnalizeList->currentItem());
+    QCOMPARE(image.pixelColor(10, 101), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(10, 161), QColor(Qt::black));
 
     // Selecting a row turns its bar red and the one before black again.
     window.AnalizeList->setCurrentItem(window.AnalizeList->topLevelItem(0));
@@ -339,6 +396,45 @@ void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
     QCOMPARE(meter.WaveVol->value(), 75);
     QCOMPARE(meter.WVol->text(), QStringLiteral("25%"));
     QCOMPARE(mixer.writes.size(), writes + 1);
+}
+
+void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::newRow("master volume bar") << QStringLiteral("MasterVol");
+    QTest::newRow("wave volume bar") << QStringLiteral("WaveVol");
+    QTest::newRow("level bar") << QStringLiteral("Bevel1");
+}
+
+// A right click on any part of the window, its volume bars included, opens the meter's own menu
+// and no other.
+void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu() {
+    QFETCH(QString, widget);
+    TestEnvironment env;
+    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
+    UseMixerDevices use(&mixer);
+    TMeterWindow meter;
+    meter.show();
+    QWidget* target = meter.findChild<QWidget*>(widget);
+    QVERIFY(target);
+    // Any other menu is closed as it opens and noted, so a blocking one cannot hang the test.
+    QStringList others;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup && popup != meter.PopupMenu1) {
+            others << popup->metaObject()->className();
+            popup->close();
+        }
+    });
+    closer.start(10);
+
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(meter.PopupMenu1));
+    QCOMPARE(others, QStringList{});
+    meter.PopupMenu1->close();
 }
 
 void TestLevelMeter::intervalAndCorrectionSurviveARestart_data() {

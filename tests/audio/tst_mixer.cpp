@@ -261,8 +261,8 @@ void TestMixer::missingControlsReadZeroAndIgnoreWrites() {
 
     QCOMPARE(ReadMasterRaw(), hasMaster ? 30000u : 0u);
     QCOMPARE(ReadWaveRaw(), hasWave ? 30000u : 0u);
-    QCOMPARE(GetMasterVolume(), hasMaster ? 45 : 0);
-    QCOMPARE(GetWaveVolume(), hasWave ? 45 : 0);
+    QCOMPARE(GetMasterVolume(), hasMaster ? 46 : 0);
+    QCOMPARE(GetWaveVolume(), hasWave ? 46 : 0);
     QCOMPARE(ReadPeakLevels().has_value(), hasWave);
     SetMasterVolume(70);
     WriteMasterRaw(5);
@@ -272,7 +272,7 @@ void TestMixer::missingControlsReadZeroAndIgnoreWrites() {
     if (hasMaster)
         expected.insert(expected.end(), {{1, 45875}, {1, 5}});
     if (hasWave)
-        expected.insert(expected.end(), {{2, 13108}, {2, 6}});
+        expected.insert(expected.end(), {{2, 13107}, {2, 6}});
     QCOMPARE(mixer.writes, expected);
     QCOMPARE(refreshes_, int(expected.size()));
 }
@@ -284,16 +284,18 @@ void TestMixer::writesPercent_data() {
     QTest::addColumn<quint32>("written");
     QTest::addColumn<int>("readBack");
 
-    QTest::newRow("master 0 % writes 1") << true << 65535u << 0 << 1u << 0;
+    QTest::newRow("master 0 % writes 0") << true << 65535u << 0 << 0u << 0;
     QTest::newRow("master 50 %") << true << 65535u << 50 << 32768u << 50;
     QTest::newRow("master 100 % writes the maximum") << true << 65535u << 100 << 65535u << 100;
     QTest::newRow("master 150 % writes the maximum") << true << 65535u << 150 << 65535u << 100;
     QTest::newRow("master of playlist's largest percent") << true << 65535u << 999 << 65535u << 100;
-    QTest::newRow("wave 50 % of 100 writes 51") << false << 100u << 50 << 51u << 51;
+    QTest::newRow("wave 50 % of 100 writes 50") << false << 100u << 50 << 50u << 50;
+    QTest::newRow("master 57 % of a sound server's 65536") << true << 65536u << 57 << 37356u << 57;
+    QTest::newRow("wave 1 % of 255 rounds up") << false << 255u << 1 << 3u << 1;
     QTest::newRow("wave 100 % of 100") << false << 100u << 100 << 100u << 100;
     QTest::newRow("wave of the largest maximum")
         << false << 0xFFFFFFFFu << 100 << 0xFFFFFFFFu << 100;
-    QTest::newRow("negative percent counts as 0") << false << 65535u << -5 << 1u << 0;
+    QTest::newRow("negative percent counts as 0") << false << 65535u << -5 << 0u << 0;
 }
 
 void TestMixer::writesPercent() {
@@ -321,7 +323,10 @@ void TestMixer::readsPercent_data() {
     QTest::addColumn<int>("percent");
 
     QTest::newRow("128 of 255") << 255u << 128u << 50;
-    QTest::newRow("32767 of 65535 truncates") << 65535u << 32767u << 49;
+    QTest::newRow("32767 of 65535 rounds to the nearest") << 65535u << 32767u << 50;
+    QTest::newRow("a sound server's 57 %, a little below") << 65536u << 37355u << 57;
+    QTest::newRow("just below a half percent") << 65536u << 327u << 0;
+    QTest::newRow("a half percent rounds up") << 65536u << 328u << 1;
     QTest::newRow("0") << 65535u << 0u << 0;
     QTest::newRow("largest raw of the largest maximum") << 0xFFFFFFFFu << 0xFFFFFFFFu << 100;
     QTest::newRow("above the maximum reads 100") << 255u << 1000u << 100;
@@ -383,6 +388,12 @@ void TestMixer::writeNeedsReadableControl() {
     using Writes = std::vector<std::pair<MixerId, uint32_t>>;
     QCOMPARE(mixer.writes, readFails ? Writes{} : (Writes{{2, 999}, {2, 6554}}));
     QCOMPARE(refreshes_, readFails ? 0 : 2);
+
+    // Giving back what was taken writes each volume that could be read, and only those.
+    mixer.writes.clear();
+    GiveBackVolumes(TakeVolumes());
+    QCOMPARE(mixer.writes, readFails ? (Writes{{1, 0}}) : (Writes{{1, 0}, {2, 6554}}));
+    QCOMPARE(refreshes_, readFails ? 1 : 3);
 }
 
 void TestMixer::readsPeakLevels_data() {

@@ -15,9 +15,9 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
-    void mapsAlsaRange_data();
-    void mapsAlsaRange();
-    void everyScaleValueSurvivesAWideRange();
+    void masterIsTheServersOwnScale();
+    void everyPercentReadsAsTheServerShowsIt();
+    void volumesTakenAreGivenBackExactly();
 
     void masterIsTheServersVolume_data();
     void masterIsTheServersVolume();
@@ -56,40 +56,58 @@ void TestMixerAlsa::requireServer() {
         QSKIP(qPrintable(QStringLiteral("no PulseAudio server: ") + serverFailure_));
 }
 
-void TestMixerAlsa::mapsAlsaRange_data() {
-    QTest::addColumn<long>("minimum");
-    QTest::addColumn<long>("maximum");
-    QTest::addColumn<long>("alsa");
-    QTest::addColumn<quint32>("scale");
-
-    QTest::newRow("server: silence") << 0L << 65536L << 0L << 0u;
-    QTest::newRow("server: full") << 0L << 65536L << 65536L << 65535u;
-    QTest::newRow("server: 30 %") << 0L << 65536L << 19661L << 19661u;
-    QTest::newRow("range below 0: bottom") << -10L << 21L << -10L << 0u;
-    QTest::newRow("range below 0: top") << -10L << 21L << 21L << 65535u;
-    QTest::newRow("range below 0: middle") << -10L << 21L << 6L << 33825u;
-    QTest::newRow("coarse range") << 0L << 31L << 16L << 33825u;
+// The master's raw value is the server's volume itself, cubic in amplitude like the server's.
+void TestMixerAlsa::masterIsTheServersOwnScale() {
+    requireServer();
+    QCOMPARE(MixerState.MasterMax, 65536u);
+    QCOMPARE(MixerState.MasterLaw, VolumeLaw::Cubic);
+    QCOMPARE(MixerState.WaveLaw, VolumeLaw::Linear);
+    QVERIFY(!server_
+                 ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
+                          QStringLiteral("37355")})
+                 .isEmpty());
+    QTRY_COMPARE(ReadMasterRaw(), 37355u);
+    WriteMasterRaw(40000);
+    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{40000, 40000}));
 }
 
-void TestMixerAlsa::mapsAlsaRange() {
-    QFETCH(long, minimum);
-    QFETCH(long, maximum);
-    QFETCH(long, alsa);
-    QFETCH(quint32, scale);
-
-    QCOMPARE(AlsaVolumeToScale(alsa, minimum, maximum), scale);
-    QCOMPARE(ScaleToAlsaVolume(scale, minimum, maximum), alsa);
-    QCOMPARE(AlsaVolumeToScale(maximum + 5, minimum, maximum), MasterScaleMaximum);
-    QCOMPARE(AlsaVolumeToScale(minimum - 5, minimum, maximum), 0u);
-    QCOMPARE(ScaleToAlsaVolume(MasterScaleMaximum + 5, minimum, maximum), maximum);
-}
-
-void TestMixerAlsa::everyScaleValueSurvivesAWideRange() {
-    for (uint32_t value = 0; value <= MasterScaleMaximum; ++value) {
-        const long alsa = ScaleToAlsaVolume(value, 0, 65536);
-        if (AlsaVolumeToScale(alsa, 0, 65536) != value)
-            QFAIL(qPrintable(QStringLiteral("%1 comes back as another value").arg(value)));
+// Every percent set in the server's own tool reads here as that tool shows it, and every percent
+// set here reaches the server as that percent and reads back unchanged.
+void TestMixerAlsa::everyPercentReadsAsTheServerShowsIt() {
+    requireServer();
+    for (int percent = 0; percent <= 100; ++percent) {
+        QVERIFY(!server_
+                     ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
+                              QStringLiteral("%1%").arg(percent)})
+                     .isEmpty());
+        QTRY_COMPARE(ReadMasterRaw(), server_->sinkVolumeRaw().value(0));
+        QCOMPARE(server_->sinkVolumePercent(), percent);
+        QCOMPARE(GetMasterVolume(), percent);
     }
+    for (int percent = 0; percent <= 100; ++percent) {
+        SetMasterVolume(percent);
+        QCOMPARE(server_->sinkVolumePercent(), percent);
+        QCOMPARE(GetMasterVolume(), percent);
+    }
+}
+
+// What a playlist run takes at its start and gives back at its end is the server's volume
+// exactly, channels set apart included, whatever was set in between.
+void TestMixerAlsa::volumesTakenAreGivenBackExactly() {
+    requireServer();
+    QVERIFY(!server_
+                 ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
+                          QStringLiteral("37355"), QStringLiteral("20000")})
+                 .isEmpty());
+    QTRY_COMPARE(ReadMasterRaw(), 37355u);
+    const VolumeSnapshot taken = TakeVolumes();
+
+    SetMasterVolume(80);
+    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{52429, 52429}));
+    GiveBackVolumes(taken);
+
+    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{37355, 20000}));
+    QCOMPARE(ReadMasterRaw(), 37355u);
 }
 
 void TestMixerAlsa::masterIsTheServersVolume_data() {

@@ -1,3 +1,4 @@
+#include "audio/levelmath.h"
 #include "audio/mixer.h"
 #include "platform/gstptr.h"
 #include "platform/mediaplayer.h"
@@ -135,12 +136,17 @@ private Q_SLOTS:
     void everyPercentSurvivesTheGains();
     void waveVolumeScalesTheSoundButNotTheMeter_data();
     void waveVolumeScalesTheSoundButNotTheMeter();
+    void everyChannelIsMeteredAsHeard_data();
+    void everyChannelIsMeteredAsHeard();
+    void correctionShowsTheLevelHeard_data();
+    void correctionShowsTheLevelHeard();
     void burstIsSeenAtEveryInterval_data();
     void burstIsSeenAtEveryInterval();
     void meterReadsZeroWhileNothingPlays();
 
 private:
     void openMixer(MixerDeviceList* devices);
+    void requireServer();
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<TestPulseServer> server_;
@@ -167,6 +173,11 @@ void TestMixerOutput::init() {
     devices_.reset();
 }
 
+void TestMixerOutput::requireServer() {
+    if (!server_)
+        QSKIP(qPrintable(QStringLiteral("no PulseAudio server: ") + serverFailure_));
+}
+
 void TestMixerOutput::openMixer(MixerDeviceList* devices) {
     devices_ = std::make_unique<UseMixerDevices>(devices);
     const MixerSetUp setUp = OpenMixerClosingErrors();
@@ -191,7 +202,7 @@ void TestMixerOutput::outputStageIsTheDevice() {
 void TestMixerOutput::ownVolumesAreTheStageGains_data() {
     QTest::addColumn<int>("percent");
     QTest::addColumn<double>("gain");
-    QTest::newRow("0 %: raw 1") << 0 << 1.0 / 65535;
+    QTest::newRow("0 %: silence") << 0 << 0.0;
     QTest::newRow("50 %: raw 32768") << 50 << 32768.0 / 65535;
     QTest::newRow("100 %") << 100 << 1.0;
     QTest::newRow("above 100 %") << 150 << 1.0;
@@ -253,6 +264,87 @@ void TestMixerOutput::waveVolumeScalesTheSoundButNotTheMeter() {
              qPrintable(QStringLiteral("meter %1 %2").arg(meter.left).arg(meter.right)));
     QVERIFY2(near(heard.left, left / 2) && near(heard.right, right / 2),
              qPrintable(QStringLiteral("sink %1 %2").arg(heard.left).arg(heard.right)));
+}
+
+void TestMixerOutput::everyChannelIsMeteredAsHeard_data() {
+    QTest::addColumn<FixtureKind>("movie");
+    QTest::newRow("5.1, a tone in the centre only") << FixtureKind::CentreOnly51;
+    QTest::newRow("stereo, channels apart") << FixtureKind::AudioOnly;
+}
+
+// The meter reads what reaches the speakers: sound in any channel lights the bars at the level
+// the sink plays on each side (a centre channel on both).
+void TestMixerOutput::everyChannelIsMeteredAsHeard() {
+    requireServer();
+    QFETCH(FixtureKind, movie);
+    const QString path = Fixture(movie);
+    QVERIFY2(!path.isEmpty(), "fixture could not be made");
+    openMixer(&OutputMixer());
+    SetMasterVolume(100);
+    SetWaveVolume(100);
+    SinkRecorder sink;
+    QVERIFY(sink.start());
+
+    const Playback playback = playReading(path, 10);
+    QVERIFY(playback.ended);
+    const Levels meter = loudest(playback.readings);
+    QTRY_VERIFY(sink.peaks().left > 0);
+    QTest::qWait(300); // what is still on its way to the sink
+    const Levels heard = sink.peaks();
+
+    const auto same = [](int meter, int heard) {
+        return heard > 1000 && std::abs(meter - heard) <= heard / 50;
+    };
+    QVERIFY2(same(meter.left, heard.left) && same(meter.right, heard.right),
+             qPrintable(QStringLiteral("meter %1 %2, sink %3 %4")
+                            .arg(meter.left)
+                            .arg(meter.right)
+                            .arg(heard.left)
+                            .arg(heard.right)));
+}
+
+void TestMixerOutput::correctionShowsTheLevelHeard_data() {
+    QTest::addColumn<int>("master");
+    QTest::addColumn<int>("wave");
+    QTest::newRow("master full, wave half") << 100 << 50;
+    QTest::newRow("master half, wave full") << 50 << 100;
+    QTest::newRow("both half") << 50 << 50;
+    QTest::newRow("master 80 %, wave 30 %") << 80 << 30;
+}
+
+// With the correction on, the meter shows the percent of full scale that the sink plays: the
+// server's master is cubic in amplitude, Kestrune's wave volume linear.
+void TestMixerOutput::correctionShowsTheLevelHeard() {
+    requireServer();
+    QFETCH(int, master);
+    QFETCH(int, wave);
+    const QString path = Fixture(FixtureKind::AudioOnly);
+    QVERIFY2(!path.isEmpty(), "fixture could not be made");
+    openMixer(&OutputMixer());
+    SetMasterVolume(master);
+    SetWaveVolume(wave);
+    SinkRecorder sink;
+    QVERIFY(sink.start());
+
+    const Playback playback = playReading(path, 10);
+    QVERIFY(playback.ended);
+    QTRY_VERIFY(sink.peaks().left > 0);
+    QTest::qWait(300);
+    const Levels heard = sink.peaks();
+    const Levels meter = loudest(playback.readings);
+
+    const VolumeCorrection correction = ReadVolumeCorrection(true);
+    const int32_t range = MixerState.PeakRange;
+    const int64_t left = LeftChannelLevel(meter.left, range, correction).percent;
+    const int64_t right = RightChannelLevel(meter.right, range, correction).percent;
+    const int64_t heardLeft = int64_t{heard.left} * 100 / range;
+    const int64_t heardRight = int64_t{heard.right} * 100 / range;
+    QVERIFY2(std::abs(left - heardLeft) <= 1 && std::abs(right - heardRight) <= 1,
+             qPrintable(QStringLiteral("meter %1 % %2 %, sink %3 % %4 %")
+                            .arg(left)
+                            .arg(right)
+                            .arg(heardLeft)
+                            .arg(heardRight)));
 }
 
 void TestMixerOutput::burstIsSeenAtEveryInterval_data() {

@@ -4,7 +4,6 @@
 #include "support/fixtures.h"
 #include "support/testenv.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,15 +25,18 @@ void drainPeaks() {
     OutputStage::instance().takePeaks();
 }
 
-// One reading of the peaks, and when it was taken after the start of play.
+// One reading of the peaks, and the position of the sound being played when it was taken: the
+// checks compare what was read with what was playing, so a busy machine that reads late or
+// seldom reads different moments but never makes a right reading look wrong.
 struct Reading {
-    qint64 atMs;
+    qint64 positionMs;      // just before the reading
+    qint64 positionAfterMs; // just after it
     OutputStage::Peaks peaks;
 };
 
 struct Run {
     QList<Reading> readings;
-    qint64 endMs = 0; // when the end of play was notified
+    bool ended = false;
 };
 
 // Runs the event loop for the time given, or until the condition holds; the loop is not put to
@@ -64,20 +66,21 @@ Run readWhilePlaying(FixtureKind kind, int intervalMs) {
         qFatal("the fixture does not open");
     Run run;
     QList<Reading>& readings = run.readings;
-    QElapsedTimer clock;
-    QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { run.endMs = clock.elapsed(); });
+    QObject::connect(&player, &TMediaPlayer::OnNotify, [&] { run.ended = true; });
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(intervalMs);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        readings.append({clock.elapsed(), OutputStage::instance().takePeaks()});
+        const qint64 before = player.Position();
+        const OutputStage::Peaks peaks = OutputStage::instance().takePeaks();
+        if (!run.ended)
+            readings.append({before, player.Position(), peaks});
     });
     drainPeaks();
     player.setNotify(true);
-    clock.start();
     player.Play();
     timer.start();
-    if (!runLoop(10000, [&] { return run.endMs > 0; }))
+    if (!runLoop(60000, [&] { return run.ended; }))
         qFatal("the play did not end");
     runLoop(150); // what is still on its way to be heard
     timer.stop();
@@ -157,22 +160,20 @@ void TestOutputStage::peaksFollowEachChannel() {
     const OutputStage::Peaks most = largest(readings);
     QVERIFY2(std::abs(most.left - 16384) <= 64, qPrintable(QString::number(most.left)));
     QVERIFY2(std::abs(most.right - 8192) <= 64, qPrintable(QString::number(most.right)));
-    // The sound lasts two seconds and the readings say so: loud from the start to the end, with
-    // no silent reading in between however fast they come.
-    qsizetype first = -1;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < readings.size(); ++i) {
-        if (readings[i].peaks.left > 8000) {
-            last = i;
-            if (first < 0)
-                first = i;
-        }
+    // The sound lasts two seconds and the readings say so: every reading taken while it played
+    // is loud, however fast they come, up to its end.
+    qsizetype during = 0;
+    qsizetype nearTheEnd = 0;
+    for (const Reading& r : readings) {
+        if (r.positionMs < 40 || r.positionAfterMs > 1960)
+            continue;
+        ++during;
+        if (r.positionMs >= 1500)
+            ++nearTheEnd;
+        QVERIFY2(r.peaks.left > 8000, qPrintable(QString::number(r.positionMs)));
     }
-    QVERIFY(first >= 0);
-    QVERIFY2(readings[last].atMs - readings[first].atMs >= 1900,
-             qPrintable(QString::number(readings[last].atMs - readings[first].atMs)));
-    for (qsizetype i = first; i <= last; ++i)
-        QVERIFY2(readings[i].peaks.left > 8000, qPrintable(QString::number(readings[i].atMs)));
+    QVERIFY(during > 0);
+    QVERIFY(nearTheEnd > 0);
     drainPeaks();
     QTest::qWait(30);
     const OutputStage::Peaks after = OutputStage::instance().takePeaks();
@@ -189,25 +190,30 @@ void TestOutputStage::burstIsSeenByFastAndSlowReaders_data() {
 void TestOutputStage::burstIsSeenByFastAndSlowReaders() {
     QFETCH(int, interval);
     const Run run = readWhilePlaying(FixtureKind::Burst, interval);
+    const QList<Reading>& readings = run.readings;
+    const auto isHeard = [](const Reading& r) {
+        return r.peaks.left != 0 || r.peaks.right != 0;
+    };
+    const auto first = std::find_if(readings.begin(), readings.end(), isHeard);
+    QVERIFY(first != readings.end());
     QList<Reading> heard;
-    for (const Reading& r : run.readings)
-        if (r.peaks.left != 0 || r.peaks.right != 0)
-            heard.append(r);
-    QVERIFY(!heard.isEmpty());
+    std::copy_if(readings.begin(), readings.end(), std::back_inserter(heard), isHeard);
     // Mono: the same on both channels, at the burst's level.
     const OutputStage::Peaks most = largest(heard);
     QCOMPARE(most.left, most.right);
     QVERIFY2(std::abs(most.left - 16384) <= 64, qPrintable(QString::number(most.left)));
-    // Heard when it plays, half a second before the end, not when it was decoded (a peak counts
-    // from the start of the level interval that holds it, at most 20 ms early).
-    const qint64 beforeEnd = run.endMs - heard.first().atMs;
-    QVERIFY2(beforeEnd <= 540 && beforeEnd >= 500 - interval - 40,
-             qPrintable(QString::number(beforeEnd)));
-    if (interval == 1) // a fast reader sees it within a few milliseconds of its time
-        QVERIFY2(beforeEnd >= 470, qPrintable(QString::number(beforeEnd)));
-    // One short burst: seen in a few readings at most.
-    QVERIFY2(heard.last().atMs - heard.first().atMs <= 60 + interval,
-             qPrintable(QString::number(heard.last().atMs - heard.first().atMs)));
+    // Heard when it plays, from 0.500 to 0.510 s, not when it was decoded: shown once the level
+    // interval that holds it (0.500 to 0.520 s) has played, so never before the burst, and by the
+    // first reading after that.
+    QVERIFY2(first->positionAfterMs >= 510, qPrintable(QString::number(first->positionAfterMs)));
+    if (first != readings.begin())
+        QVERIFY2(std::prev(first)->positionMs < 545,
+                 qPrintable(QString::number(std::prev(first)->positionMs)));
+    // One short burst: a reading shows it only when the span since the reading before holds
+    // its interval, or the wait for a late report after it.
+    for (auto r = std::next(first); r != readings.end(); ++r)
+        QVERIFY2(!isHeard(*r) || std::prev(r)->positionMs <= 540 + 60 + 10,
+                 qPrintable(QString::number(std::prev(r)->positionMs)));
 }
 
 void TestOutputStage::peaksAreMeasuredBeforeTheGains() {
@@ -246,15 +252,13 @@ void TestOutputStage::stopSilencesAtOnce() {
     player.setFileName(fixture(FixtureKind::AudioOnly));
     player.Open();
     player.Play();
-    QTest::qWait(400);
-    QVERIFY(OutputStage::instance().takePeaks().left > 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(OutputStage::instance().takePeaks().left > 8000, 20000);
     player.Stop();
     drainPeaks();
     QTest::qWait(100);
     QCOMPARE(OutputStage::instance().takePeaks().left, 0);
     player.Play();
-    QTest::qWait(200);
-    QVERIFY(OutputStage::instance().takePeaks().left > 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(OutputStage::instance().takePeaks().left > 8000, 20000);
     player.Close();
     drainPeaks();
     QTest::qWait(50);

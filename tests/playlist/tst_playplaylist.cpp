@@ -68,12 +68,12 @@ PlaylistItem movieRow(const QString& path, QRect placement, int master, int wave
 
 struct Saved {
     TPlayerSettings settings;
-    int master;
-    int wave;
+    uint32_t master;
+    uint32_t wave;
 };
 
 Saved saveState() {
-    return {PlayerSettings, GetMasterVolume(), GetWaveVolume()};
+    return {PlayerSettings, ReadMasterRaw(), ReadWaveRaw()};
 }
 
 void pressKeyOnStage() {
@@ -198,8 +198,8 @@ void TestPlayPlaylist::checkRestored(const Saved& before) const {
     QCOMPARE(PlayerSettings.MovieSizeY, before.settings.MovieSizeY);
     QCOMPARE(PlayerSettings.MovieShowX, before.settings.MovieShowX);
     QCOMPARE(PlayerSettings.MovieShowY, before.settings.MovieShowY);
-    QCOMPARE(GetMasterVolume(), before.master);
-    QCOMPARE(GetWaveVolume(), before.wave);
+    QCOMPARE(ReadMasterRaw(), before.master);
+    QCOMPARE(ReadWaveRaw(), before.wave);
 }
 
 void TestPlayPlaylist::emptyListBringsTheWindowBack() {
@@ -351,6 +351,9 @@ void TestPlayPlaylist::restoredAfterEveryRun_data() {
 
 void TestPlayPlaylist::restoredAfterEveryRun() {
     QFETCH(QString, shape);
+    // Volumes between two whole percents: a run must give back these, not the nearest percent.
+    WriteMasterRaw(37360);
+    WriteWaveRaw(12345);
     const Saved before = saveState();
     const QRect placement(5, 6, 160, 120);
     const PlaylistItem first = movieRow(m1_, placement, 30, 40);

@@ -88,6 +88,15 @@ const Recipe& recipeOf(FixtureKind kind) {
          "videotestsrc num-buffers=500 pattern=smpte horizontal-speed=4 ! "
          "video/x-raw,width=640,height=480,framerate=25/1 ! videoconvert ! jpegenc ! avimux "
          "name=m ! filesink location={out} " TONE_44K(2000) " ! m."},
+        {"centre-5.1", "wav", {0, 0, 2000, true}, "ffmpeg",
+         "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=44100:d=2:channel_layout=5.1 "
+         "-c:a pcm_s16le {out}"},
+        {"bursts-on-white", "avi", {640, 480, 4000, true}, "ffmpeg",
+         "-f lavfi -i color=c=black:s=640x480:r=25:d=4 -f lavfi -i "
+         "aevalsrc=if(gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)"
+         ":s=44100:d=4 "
+         "-vf drawbox=c=white:t=fill:enable=gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1) -c:v mjpeg "
+         "-q:v 5 -c:a pcm_s16le {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

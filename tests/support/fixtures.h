@@ -59,6 +59,14 @@ enum class FixtureKind {
     // AVI, Motion JPEG 640 x 480 at 25 fps, 20.0 s, the bars scrolling; PCM 16-bit stereo
     // 44.1 kHz. For benchmarks (about 30 MB, a few seconds to make).
     Benchmark640,
+    // WAV, PCM 16-bit 5.1 (front left, front right, centre, LFE, rear left, rear right) 44.1 kHz,
+    // 2.0 s, no picture: 440 Hz at half of full scale in the centre channel only.
+    CentreOnly51,
+    // AVI, Motion JPEG 640 x 480 at 25 fps, 4.0 s, black but for white frames while a tone plays;
+    // PCM 16-bit mono 44.1 kHz: 1 kHz at half of full scale for 100 ms from 0.31 s (within a
+    // level interval, not at its start) and every second after. For the benchmark of the meter
+    // against the sound.
+    BurstsOnWhite,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)

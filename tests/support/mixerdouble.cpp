@@ -45,7 +45,7 @@ public:
             return std::nullopt;
         for (const DoubleControl& control : line->controls) {
             if (control.type == controlType)
-                return MixerControl{control.id, control.type, control.bounds};
+                return MixerControl{control.id, control.type, control.bounds, control.law};
         }
         return std::nullopt;
     }

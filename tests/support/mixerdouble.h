@@ -18,6 +18,7 @@ struct DoubleControl {
     std::array<int32_t, 2> peaks{0, 0};
     // Reads of the value fail; writes still succeed.
     bool readFails = false;
+    VolumeLaw law = VolumeLaw::Linear;
 };
 
 struct DoubleLine {

@@ -131,3 +131,14 @@ int TestPulseServer::sinkVolumePercent() const {
         loudest = std::max(loudest, it.next().captured(1).toInt());
     return loudest;
 }
+
+QList<uint32_t> TestPulseServer::sinkVolumeRaw() const {
+    const QString out =
+        QString::fromLocal8Bit(pactl({QStringLiteral("get-sink-volume"), sinkName()}));
+    // "Volume: front-left: 37355 /  57% / -14.65 dB,   front-right: ..."
+    QList<uint32_t> raw;
+    QRegularExpression channel(QStringLiteral(":\\s*(\\d+)\\s*/\\s*\\d+%"));
+    for (auto it = channel.globalMatch(out.section(QLatin1Char('\n'), 0, 0)); it.hasNext();)
+        raw << it.next().captured(1).toUInt();
+    return raw;
+}

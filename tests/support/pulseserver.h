@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,8 @@ public:
     QByteArray pactl(const QStringList& arguments) const;
     // The volume of the sink in percent as pactl reports it (the loudest channel); -1 on failure.
     int sinkVolumePercent() const;
+    // The sink's raw volume of each channel (0 to 65536 is 0 to 100 %); empty on failure.
+    QList<uint32_t> sinkVolumeRaw() const;
 
 private:
     TestPulseServer() = default;
