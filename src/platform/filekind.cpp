@@ -11,6 +11,6 @@ bool IsSpecialFile(const QString& path) {
     return !S_ISREG(facts.st_mode);
 }
 
-QString SpecialFileText(const QString& path) {
-    return QStringLiteral("通常のファイルではないため開けません\n%1").arg(path);
+QString SpecialFileText() {
+    return QStringLiteral("通常のファイルではないため開けません");
 }

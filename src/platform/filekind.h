@@ -8,5 +8,5 @@
 // path is not special: its open fails on its own, with the usual message.
 bool IsSpecialFile(const QString& path);
 
-// The message that refuses it, naming the path.
-QString SpecialFileText(const QString& path);
+// The message that refuses it.
+QString SpecialFileText();

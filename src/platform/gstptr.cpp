@@ -1,5 +1,7 @@
 #include "platform/gstptr.h"
 
+#include <gst/pbutils/pbutils.h>
+
 #include <mutex>
 
 void gst::ensureInitialized() {
@@ -7,5 +9,7 @@ void gst::ensureInitialized() {
     std::call_once(once, [] {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
+        // For the descriptions of plug-ins found missing.
+        gst_pb_utils_init();
     });
 }

@@ -3,9 +3,11 @@
 #include "platform/filekind.h"
 #include "platform/gstptr.h"
 #include "platform/localpath.h"
+#include "platform/mediaerrortext.h"
 #include "platform/outputstage.h"
 #include "platform/videopainter.h"
 
+#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include <QPointer>
@@ -72,6 +74,8 @@ public:
 
     TMediaPlayer& q;
     QString fileName;
+    // What GStreamer found missing while the file was opened.
+    QStringList missingPlugins;
     QPointer<QWidget> display;
     VideoPainter painter;
 
@@ -105,9 +109,11 @@ public:
         error = 0;
         errorText.clear();
     }
+    // Every failure names the file and the plug-ins found missing for it.
     void fail(int code, const QString& text) {
         error = code;
-        errorText = text;
+        errorText = MediaErrorText(fileName, missingPlugins,
+                                   text.isEmpty() ? QString::fromUtf8(UnknownError) : text);
     }
     // The one-shot flags of the next command, with the command's defaults.
     std::pair<bool, bool> takeFlags(bool waitDefault, bool notifyDefault) {
@@ -128,7 +134,17 @@ public:
     void onEos();
     void settlePending();
     void watchForData(GstElement* sink);
+    void noteMissingPlugin(GstMessage* message);
 };
+
+// GStreamer says which plug-in it lacked in an element message of its own, before the error.
+void TMediaPlayer::Private::noteMissingPlugin(GstMessage* message) {
+    if (!gst_is_missing_plugin_message(message))
+        return;
+    gst::Owned<gchar> description = gst::adopt(gst_missing_plugin_message_get_description(message));
+    if (description)
+        missingPlugins << QString::fromUtf8(description.get());
+}
 
 // Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
 void TMediaPlayer::Private::watchForData(GstElement* sink) {
@@ -149,8 +165,9 @@ void TMediaPlayer::Private::watchForData(GstElement* sink) {
 // Opening and closing the device.
 
 bool TMediaPlayer::Private::open() {
+    missingPlugins.clear();
     if (IsSpecialFile(fileName)) {
-        fail(PipelineFailed, SpecialFileText(fileName));
+        fail(PipelineFailed, SpecialFileText());
         return false;
     }
     gst::ensureInitialized();
@@ -206,7 +223,8 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
     const gint64 deadline = g_get_monotonic_time() + OpenTimeout / GST_USECOND;
     for (;;) {
         const gint64 left = std::max<gint64>(deadline - g_get_monotonic_time(), 0);
-        const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE);
+        const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
+                                                       GST_MESSAGE_ELEMENT);
         gst::Owned<GstMessage> message =
             gst::adopt(gst_bus_timed_pop_filtered(bus.get(), left * GST_USECOND, types));
         if (!message) {
@@ -214,6 +232,10 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
             if (change == GST_STATE_CHANGE_FAILURE)
                 return GstFailure{PipelineFailed, QString()};
             return GstFailure{OpenTimedOut, QString()};
+        }
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ELEMENT) {
+            noteMissingPlugin(message.get());
+            continue;
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return failureOf(message.get());

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void opensEachFixture();
     void brokenFilesFailCleanly_data();
     void brokenFilesFailCleanly();
+    void failureNamesTheFileAndTheMissingDecoder();
     void specialFilesAreRefusedUnopened_data();
     void specialFilesAreRefusedUnopened();
     void withoutDeviceRaises();
@@ -164,6 +165,41 @@ void TestMediaPlayer::brokenFilesFailCleanly() {
     player.Close();
     QTest::qWait(50);
     QCOMPARE(notified.count(), 1);
+}
+
+// The box tells which file failed and, for a codec without a decoder here, which decoder is
+// missing, before GStreamer's own text.
+void TestMediaPlayer::failureNamesTheFileAndTheMissingDecoder() {
+    QFile source(fixture(FixtureKind::VideoOnly));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray movie = source.readAll();
+    QVERIFY(movie.contains("MJPG"));
+    // A codec nobody has a decoder for, and no sound to play instead.
+    movie.replace("MJPG", "XKQZ");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unknown codec.avi"));
+    QFile unknown(path);
+    QVERIFY(unknown.open(QIODevice::WriteOnly));
+    unknown.write(movie);
+    unknown.close();
+
+    TMediaPlayer player;
+    player.setFileName(path);
+    player.Open();
+    QVERIFY(player.Error() != 0);
+    const QStringList lines = player.ErrorMessage().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 3, qPrintable(player.ErrorMessage()));
+    QCOMPARE(lines.at(0), QStringLiteral("ファイル: ") + path);
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("必要なプラグインがありません: ")) &&
+                 lines.at(1).contains(QStringLiteral("video/x-avi-unknown")),
+             qPrintable(lines.at(1)));
+    QVERIFY(!lines.last().isEmpty());
+
+    player.setFileName(fixture(FixtureKind::NotAMovie));
+    player.Open();
+    QVERIFY(player.ErrorMessage().startsWith(QStringLiteral("ファイル: ") +
+                                             fixture(FixtureKind::NotAMovie) + u'\n'));
+    QVERIFY(!player.ErrorMessage().contains(QStringLiteral("プラグイン")));
 }
 
 void TestMediaPlayer::specialFilesAreRefusedUnopened_data() {
