@@ -17,6 +17,12 @@ bool IsEscape(QChar c) {
     return c.unicode() >= EscapeBase + 0x80 && c.unicode() <= EscapeBase + 0xFF;
 }
 
+// A character of the escape range stands for a byte only alone: after a high surrogate it is the
+// second half of a character beyond U+FFFF that was valid UTF-8.
+bool IsEscapeAt(QStringView path, qsizetype i) {
+    return IsEscape(path[i]) && !(i > 0 && path[i - 1].isHighSurrogate());
+}
+
 bool Continues(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -104,7 +110,7 @@ QByteArray BytesOfPath(const QString& path) {
     bytes.reserve(path.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && !IsEscape(path[i]))
+        if (i < path.size() && !IsEscapeAt(path, i))
             continue;
         bytes += QStringView(path).sliced(start, i - start).toUtf8();
         if (i < path.size())
@@ -115,7 +121,11 @@ QByteArray BytesOfPath(const QString& path) {
 }
 
 bool HoldsNameBytes(const QString& path) {
-    return std::any_of(path.begin(), path.end(), IsEscape);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (IsEscapeAt(path, i))
+            return true;
+    }
+    return false;
 }
 
 QString PathFromUrl(const QUrl& url) {

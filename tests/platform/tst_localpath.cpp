@@ -36,6 +36,9 @@ void TestLocalPath::everyNameTurnsBackIntoItsBytes_data() {
     QTest::newRow("ASCII") << QByteArray("/movies/a b.avi") << true << true;
     QTest::newRow("Japanese") << QByteArray("/\xE7\x95\xAA\xE7\xB5\x84.avi") << true << true;
     QTest::newRow("outside the BMP") << QByteArray("/\xF0\x9F\x8E\xAC.mpg") << true << true;
+    // U+1F080: its second UTF-16 half, U+DC80, lies where lone bytes are kept.
+    QTest::newRow("outside the BMP, second half like a kept byte")
+        << QByteArray("/\xF0\x9F\x82\x80.mpg") << true << true;
     QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFname") << true << false;
     QTest::newRow("a real U+FFFD") << QByteArray("/\xEF\xBF\xBD.avi") << true << true;
     QTest::newRow("Latin-1") << QByteArray("/caf\xE9.avi") << false << false;
