@@ -52,13 +52,14 @@ set(CPACK_PACKAGE_VENDOR Quillmoor)
 set(CPACK_PACKAGE_CONTACT "Kestrune developers <kestrune@quillmoor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "movie player for a television fed by a scan converter")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrune plays movies for a television that shows a fixed region of the desktop\n"
-    "through a scan converter. It covers that region with a borderless black stage\n"
-    "that stays on top and plays AVI, QuickTime and MPEG movies in it, magnified by\n"
-    "the largest whole factor that fits or at a stored placement, with cueing by key\n"
-    "before and after play. Playlists of movies and timed black blanks are kept in\n"
-    "KSX files, and a level meter shows the output level and sets the volumes.\n"
-    "The interface is in Japanese.")
+    "Kestrune plays movies for a television that shows a fixed region of\n"
+    "the desktop through a scan converter. It covers that region with a\n"
+    "borderless black stage that stays on top and plays AVI, QuickTime and\n"
+    "MPEG movies in it, magnified by the largest whole factor that fits or\n"
+    "at a stored placement, cued by key before and after play. Playlists of\n"
+    "movies and timed black blanks are kept in KSX files, and a level meter\n"
+    "shows the output level and sets the volumes. The interface is in\n"
+    "Japanese.")
 # The binaries go stripped; their debug symbols go into a package of their own.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
