@@ -1,6 +1,7 @@
 #include "playlist/movsetup.h"
 
 #include "core/centreonscreen.h"
+#include "core/maskededit.h"
 #include "playlist/itemdialog.h"
 
 TMovSetup* MovSetup = nullptr;
@@ -22,6 +23,7 @@ QString pairText(const QString& a, const QString& b) {
 TMovSetup::TMovSetup(QWidget* parent) : QDialog(parent, ItemDialogFlags) {
     setupUi(this);
     SetUpItemDialog(this, QSize(304, 159), OK, Cancel);
+    TakeDigitsAsAscii(WaveVol);
 }
 
 void TMovSetup::showEvent(QShowEvent* event) {
