@@ -52,6 +52,7 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
         narrow.setStretch(80);
         percent->setFont(narrow);
     }
+    NarrowLabelsToFit(this);
     leftBar_ = {L_Vol_1, L_Vol_2, L_Vol_3, L_Vol_4, L_Vol_5, L_Vol_6, L_Vol_7, L_Vol_8, L_Vol_9};
     rightBar_ = {R_Vol_1, R_Vol_2, R_Vol_3, R_Vol_4, R_Vol_5, R_Vol_6, R_Vol_7, R_Vol_8, R_Vol_9};
     for (TShape* segment : leftBar_)

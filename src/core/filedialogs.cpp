@@ -47,6 +47,8 @@ QFileDialog* CreateOpenDialog(QWidget* parent, const QString& filter) {
     dialog->setOption(QFileDialog::ReadOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // Each filter reads as its name alone: a name that shows its patterns already shows them once.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(QtNameFilters(filter));
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     return dialog;
@@ -58,6 +60,7 @@ QFileDialog* CreateSaveDialog(QWidget* parent, const QString& filter,
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(QtNameFilters(filter));
     dialog->setDefaultSuffix(defaultSuffix);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -27,3 +27,19 @@ int32_t NumberOr(QStringView text, int32_t d) {
         return d;
     return static_cast<int32_t>(value);
 }
+
+QString AsciiDigits(QStringView text) {
+    QString ascii = text.toString();
+    for (QChar& c : ascii) {
+        if (c.unicode() < 0x80)
+            continue;
+        if (const int digit = c.digitValue();
+            digit >= 0 && c.category() == QChar::Number_DecimalDigit)
+            c = QChar(u'0' + digit);
+        else if (c == QChar(0xFF0B))
+            c = u'+';
+        else if (c == QChar(0xFF0D) || c == QChar(0x2212))
+            c = u'-';
+    }
+    return ascii;
+}

@@ -248,14 +248,16 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
     }
 }
 
-// The natural size from the negotiated caps of the video sink; 0 x 0 without video.
+// The natural size from the negotiated caps of the video sink: the display size, the frame with
+// its pixel aspect ratio applied; 0 x 0 without video.
 void TMediaPlayer::Private::readFrameSize() {
     frameSize = QSize(0, 0);
     gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(videoSink.get(), "sink"));
     gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
     GstVideoInfo info;
     if (caps && gst_video_info_from_caps(&info, caps.get()))
-        frameSize = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+        frameSize = DisplaySize(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)),
+                                GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info));
 }
 
 void TMediaPlayer::Private::close() {

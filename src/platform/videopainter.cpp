@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -29,13 +31,15 @@ void unmapFrame(void* info) {
     delete mapped;
 }
 
-// The sample's picture as an image sharing its memory; null when it cannot be mapped.
-QImage imageOf(gst::Owned<GstSample> sample) {
+// The sample's picture as an image sharing its memory; null when it cannot be mapped. Tells
+// whether its pixels are not square.
+QImage imageOf(gst::Owned<GstSample> sample, bool& anamorphic) {
     GstCaps* caps = gst_sample_get_caps(sample.get());
     GstBuffer* buffer = gst_sample_get_buffer(sample.get());
     GstVideoInfo info;
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
         return {};
+    anamorphic = GST_VIDEO_INFO_PAR_N(&info) != GST_VIDEO_INFO_PAR_D(&info);
     auto* mapped = new MappedFrame{};
     if (!gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
         delete mapped;
@@ -45,11 +49,18 @@ QImage imageOf(gst::Owned<GstSample> sample) {
     // BGRx in memory is 0xffRRGGBB read as a 32-bit word on a little-endian machine.
     return QImage(static_cast<uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
                   GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
-                  unmapFrame, mapped);
+                  GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32, unmapFrame,
+                  mapped);
 }
 
 } // namespace
+
+QSize DisplaySize(const QSize& frame, int parN, int parD) {
+    if (frame.isEmpty() || parN <= 0 || parD <= 0 || parN == parD)
+        return frame;
+    const auto width = gst_util_uint64_scale_int_round(frame.width(), parN, parD);
+    return QSize(static_cast<int>(std::clamp<guint64>(width, 1, INT_MAX)), frame.height());
+}
 
 // Shared by the painter and the appsink's callbacks, which run on streaming threads.
 struct VideoPainter::Mailbox {
@@ -113,6 +124,7 @@ void VideoPainter::detach() {
     if (!frame_.isNull()) {
         updateDisplay();
         frame_ = QImage();
+        stretched_ = QImage();
     }
 }
 
@@ -163,10 +175,13 @@ void VideoPainter::takeFrame() {
     }
     if (!sample)
         return;
-    QImage image = imageOf(std::move(sample));
+    bool anamorphic = false;
+    QImage image = imageOf(std::move(sample), anamorphic);
     if (image.isNull())
         return;
     frame_ = std::move(image);
+    anamorphic_ = anamorphic;
+    stretched_ = QImage();
     updateDisplay();
 }
 
@@ -193,10 +208,20 @@ bool VideoPainter::eventFilter(QObject* watched, QEvent* event) {
     if (!showsFrame)
         return true;
     QPainter painter(display_);
-    const bool wholeMultiple =
-        target_.width() % frame_.width() == 0 && target_.height() % frame_.height() == 0;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !wholeMultiple);
-    painter.drawImage(target_, frame_);
+    const bool wholeX = target_.width() % frame_.width() == 0;
+    const bool wholeY = target_.height() % frame_.height() == 0;
+    if (anamorphic_ && wholeX != wholeY) {
+        // A whole multiple of a display size that the frame's width does not divide (a 16:9 frame
+        // of 4:3 pixels): stretch smoothly across, then repeat every row exactly.
+        const QSize across = wholeX ? QSize(frame_.width(), target_.height())
+                                    : QSize(target_.width(), frame_.height());
+        if (stretched_.size() != across)
+            stretched_ = frame_.scaled(across, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(target_, stretched_);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !(wholeX && wholeY));
+        painter.drawImage(target_, frame_);
+    }
     painter.end();
     Q_EMIT framePainted();
     return true;

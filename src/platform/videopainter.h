@@ -4,15 +4,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <memory>
 
 typedef struct _GstElement GstElement;
 
+// The size a frame is shown at: its width widened (or narrowed) by the pixel aspect ratio, its
+// height kept, as GStreamer's own video sinks show it. Square pixels keep the frame size.
+QSize DisplaySize(const QSize& frame, int parN, int parD);
+
 // Takes the frames of an appsink (BGRx) and paints the latest one into a display widget, scaled
 // into a target rectangle: nearest-neighbour where the rectangle is a whole multiple of the frame
-// size (every source pixel becomes an exact block), smooth otherwise. Outside the rectangle the
-// widget keeps its own painting.
+// size (every source pixel becomes an exact block), smooth otherwise. A frame of non-square
+// pixels whose target is a whole multiple in one direction only (a whole multiple of its display
+// size, which the frame's width does not divide) is scaled smoothly across that other direction
+// and exactly along the whole one. Outside the rectangle the widget keeps its own painting.
 //
 // Frames are handed from the streaming thread to the painter's thread as events; only the latest
 // one is kept. The painter never makes a window of its own: without a display frames are dropped.
@@ -56,4 +63,8 @@ private:
     bool fillsBackground_ = false;
     QRect target_;
     QImage frame_;
+    // Whether the latest frame's pixels are not square.
+    bool anamorphic_ = false;
+    // The latest frame stretched in its one inexact direction, made when first painted.
+    QImage stretched_;
 };

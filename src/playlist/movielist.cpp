@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 
 TMovieList* MovieList = nullptr;
@@ -57,6 +58,18 @@ TMovieList::TMovieList(QWidget* parent)
     const int widths[] = {140, 86, 84, 80, 72, 62, 70};
     for (int column = 0; column < ListView->columnCount(); ++column)
         ListView->header()->resizeSection(column, widths[column]);
+    // The widest value of each column but the name, and the longest total, shown whole. A cell
+    // loses the focus frame's margin twice on each side (once laying out, once drawing).
+    const int margin =
+        2 * (ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView) + 1);
+    const QString widest[] = {FormatDuration(35999999),    QStringLiteral("9999,9999"),
+                              QStringLiteral("9999,9999"), QStringLiteral("-999,-999"),
+                              QStringLiteral("100%"),      QStringLiteral("100%")};
+    QList<TextRoom> cells;
+    for (int column = 1; column < ListView->columnCount(); ++column)
+        cells.append({widest[column - 1], widths[column] - 2 * margin});
+    NarrowToFit(ListView, cells);
+    NarrowToFit(AllTime, {{QStringLiteral("00:00:00.000"), AllTime->contentsRect().width()}});
     ListView->header()->setSectionsMovable(false);
     ListView->header()->setStretchLastSection(false);
     // The selection stays as visible when the list does not have the focus.

@@ -1,6 +1,8 @@
 #include "playlist/movsetup.h"
 
 #include "core/centreonscreen.h"
+#include "core/formfont.h"
+#include "core/maskededit.h"
 #include "playlist/itemdialog.h"
 
 TMovSetup* MovSetup = nullptr;
@@ -22,6 +24,9 @@ QString pairText(const QString& a, const QString& b) {
 TMovSetup::TMovSetup(QWidget* parent) : QDialog(parent, ItemDialogFlags) {
     setupUi(this);
     SetUpItemDialog(this, QSize(304, 159), OK, Cancel);
+    TakeDigitsAsAscii(WaveVol);
+    // The "%" after the master volume ends where "WaveVolume" begins: narrowed to leave a gap.
+    NarrowToFit(Label10, {{Label10->text(), Label11->x() - Label10->x() - 3}});
 }
 
 void TMovSetup::showEvent(QShowEvent* event) {

@@ -202,6 +202,10 @@ void TestOptionWin::confirm_data() {
     QTest::newRow("a typed 0 is not lost")
         << "MovieAuto=0" << QStringList{"MovSizeX:100", "MovSizeY:200"} << ""
         << "MovieAuto=0 MovieSizeX=100 MovieSizeY=200";
+    QTest::newRow("full-width digits and sign from the input method")
+        << "MovieAuto=0"
+        << QStringList{"WinShowX:－１０", "WinSizeX:８００", "MovSizeX:６４０", "MovSizeY:２４０"}
+        << "" << "MovieAuto=0 WinShowX=-10 WinSizeX=800 MovieSizeX=640 MovieSizeY=240";
 }
 
 void TestOptionWin::confirm() {

@@ -105,6 +105,8 @@ void TestMediaPlayer::opensEachFixture_data() {
     QTest::newRow("solid colour") << FixtureKind::SolidColour << 100;
     QTest::newRow("audio only") << FixtureKind::AudioOnly << 100;
     QTest::newRow("video only") << FixtureKind::VideoOnly << 100;
+    QTest::newRow("2:1 pixels") << FixtureKind::AnamorphicCheckerboard << 100;
+    QTest::newRow("16:9 MPEG-2 of 4:3 pixels") << FixtureKind::AnamorphicMpeg << 250;
 }
 
 void TestMediaPlayer::opensEachFixture() {
@@ -117,7 +119,7 @@ void TestMediaPlayer::opensEachFixture() {
     QCOMPARE(player.Error(), 0);
     QCOMPARE(player.ErrorMessage(), QString());
     QVERIFY(player.isOpen());
-    QCOMPARE(player.DisplayRect(), QRect(0, 0, facts.width, facts.height));
+    QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), facts.displaySize()));
     player.setTimeFormat(TMediaPlayer::tfMilliseconds);
     const int32_t length = player.Length();
     QVERIFY2(std::abs(length - facts.lengthMs) <= tolerance, qPrintable(QString::number(length)));
@@ -433,19 +435,26 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
 }
 
 void TestMediaPlayer::checkerboardShowsExactBlocks_data() {
-    QTest::addColumn<int>("factor");
-    QTest::newRow("factor 4") << 4;
-    QTest::newRow("factor 3") << 3;
-    QTest::newRow("factor 1") << 1;
+    QTest::addColumn<FixtureKind>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("factor 4") << FixtureKind::Checkerboard << QSize(640, 480);
+    QTest::newRow("factor 3") << FixtureKind::Checkerboard << QSize(480, 360);
+    QTest::newRow("factor 1") << FixtureKind::Checkerboard << QSize(160, 120);
+    QTest::newRow("2:1 pixels at display size")
+        << FixtureKind::AnamorphicCheckerboard << QSize(320, 120);
+    QTest::newRow("2:1 pixels at twice display size")
+        << FixtureKind::AnamorphicCheckerboard << QSize(640, 240);
 }
 
 void TestMediaPlayer::checkerboardShowsExactBlocks() {
-    QFETCH(int, factor);
-    const int width = 160 * factor;
-    const int height = 120 * factor;
+    QFETCH(FixtureKind, kind);
+    QFETCH(QSize, size);
+    // Each frame pixel is a block of this many display pixels.
+    const int blockX = size.width() / FixtureInfo(kind).width;
+    const int blockY = size.height() / FixtureInfo(kind).height;
     auto display = blackDisplay(640, 480);
     TMediaPlayer player;
-    openOn(player, FixtureKind::Checkerboard, display.get(), QRect(0, 0, width, height));
+    openOn(player, kind, display.get(), QRect(QPoint(0, 0), size));
     playUntilPainted(player);
     const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
     player.Close();
@@ -453,8 +462,9 @@ void TestMediaPlayer::checkerboardShowsExactBlocks() {
     const QRgb colours[2] = {FixtureCheckerColours[0].rgb(), FixtureCheckerColours[1].rgb()};
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const QRgb expected =
-                x < width && y < height ? colours[(x / factor + y / factor) % 2] : qRgb(0, 0, 0);
+            const QRgb expected = x < size.width() && y < size.height()
+                                      ? colours[(x / blockX + y / blockY) % 2]
+                                      : qRgb(0, 0, 0);
             if (image.pixel(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3, not %4")
                                      .arg(x)
@@ -502,12 +512,13 @@ void TestMediaPlayer::periodCodecsShowTheirPicture_data() {
     QTest::newRow("Microsoft Video 1") << FixtureKind::MsVideo1;
     QTest::newRow("Sorenson Video") << FixtureKind::SorensonVideo;
     QTest::newRow("QuickTime RLE") << FixtureKind::QuickTimeRle;
+    QTest::newRow("16:9 MPEG-2 of 4:3 pixels") << FixtureKind::AnamorphicMpeg;
 }
 
+// At twice the display size: the bars where the display size puts them, every row twice.
 void TestMediaPlayer::periodCodecsShowTheirPicture() {
     QFETCH(FixtureKind, kind);
-    const FixtureFacts facts = FixtureInfo(kind);
-    const QRect rect(0, 0, facts.width * 2, facts.height * 2);
+    const QRect rect(QPoint(0, 0), FixtureInfo(kind).displaySize() * 2);
     auto display = blackDisplay(rect.width(), rect.height());
     TMediaPlayer player;
     openOn(player, kind, display.get(), rect);
@@ -524,6 +535,13 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
             const bool ok = bars[bar][c] ? channels[c] >= 130 : channels[c] <= 80;
             if (!ok)
                 QFAIL(qPrintable(QStringLiteral("bar %1 shows %2").arg(bar).arg(pixel, 8, 16)));
+        }
+    }
+    for (int y = 0; y < rect.height(); y += 2) {
+        for (int x = 0; x < rect.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(x, y + 1))
+                QFAIL(qPrintable(
+                    QStringLiteral("rows %1 and %2 differ at %3").arg(y).arg(y + 1).arg(x)));
         }
     }
 }

@@ -99,6 +99,10 @@ void TestSequencer::automaticPlacementFillsTheStage_data() {
     QTest::addColumn<QRect>("movieArea");
     QTest::newRow("160x120 at factor 4") << FixtureKind::SolidColour << QRect(0, 0, 640, 480);
     QTest::newRow("352x240 centred") << FixtureKind::MpegProgram << QRect(144, 120, 352, 240);
+    QTest::newRow("160x120 of 2:1 pixels at factor 2")
+        << FixtureKind::AnamorphicCheckerboard << QRect(0, 120, 640, 240);
+    QTest::newRow("16:9 MPEG-2 of 4:3 pixels at factor 3")
+        << FixtureKind::AnamorphicMpeg << QRect(0, 60, 639, 360);
 }
 
 void TestSequencer::automaticPlacementFillsTheStage() {
@@ -119,9 +123,30 @@ void TestSequencer::automaticPlacementFillsTheStage() {
              {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479), QPoint(320, 240)})
             QVERIFY2(near(shot.pixelColor(p), FixtureSolidColour),
                      qPrintable(shot.pixelColor(p).name()));
+    } else if (kind == FixtureKind::AnamorphicCheckerboard) {
+        // Every frame pixel a block of 4 x 2: twice as wide as high, as the movie is meant.
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const QPoint p(x, y);
+                const QColor expected =
+                    movieArea.contains(p)
+                        ? FixtureCheckerColours[(x / 4 + (y - movieArea.y()) / 2) % 2]
+                        : QColor(Qt::black);
+                if (shot.pixelColor(p) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shot.pixelColor(p).name())));
+            }
+        }
     } else {
-        QCOMPARE(shot.pixelColor(movieArea.topLeft() - QPoint(1, 1)), QColor(Qt::black));
-        QCOMPARE(shot.pixelColor(movieArea.bottomRight() + QPoint(1, 1)), QColor(Qt::black));
+        // Black just above and below the area, and beside it where the stage leaves room.
+        const QPoint above(movieArea.center().x(), movieArea.top() - 1);
+        const QPoint below(movieArea.center().x(), movieArea.bottom() + 1);
+        QCOMPARE(shot.pixelColor(above), QColor(Qt::black));
+        QCOMPARE(shot.pixelColor(below), QColor(Qt::black));
+        if (movieArea.left() > 0)
+            QCOMPARE(shot.pixelColor(movieArea.topLeft() - QPoint(1, 1)), QColor(Qt::black));
     }
 }
 

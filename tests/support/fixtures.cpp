@@ -97,6 +97,14 @@ const Recipe& recipeOf(FixtureKind kind) {
          ":s=44100:d=4 "
          "-vf drawbox=c=white:t=fill:enable=gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1) -c:v mjpeg "
          "-q:v 5 -c:a pcm_s16le {out}"},
+        {"checkerboard-2to1", "mkv", {160, 120, 1000, false, 320}, "ffmpeg",
+         "-f lavfi -i color=size=160x120:rate=25:duration=1,format=gbrp,"
+         "geq=r=255*mod(X+Y+1\\,2):g=255*mod(X+Y\\,2):b=0,setsar=2 -c:v ffv1 -pix_fmt bgr0 "
+         "{out}"},
+        {"mpeg2-16to9", "mpg", {160, 120, 2000, true, 213}, "ffmpeg",
+         FF_BARS("160x120", "25", "2") " " FF_TONE_STEREO("44100", "2") " -vf setsar=4/3 -c:v "
+                                                                        "mpeg2video -c:a mp2 -f "
+                                                                        "mpeg {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

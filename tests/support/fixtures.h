@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 
 // Movie files for tests and benchmarks, generated on first use with GStreamer (gst-launch-1.0) or
@@ -67,15 +68,24 @@ enum class FixtureKind {
     // level interval, not at its start) and every second after. For the benchmark of the meter
     // against the sound.
     BurstsOnWhite,
+    // Matroska, FFV1 (lossless) 160 x 120 at 25 fps, 1.0 s, no sound, pixels twice as wide as
+    // high (2:1), so shown 320 x 120: the checkerboard of Checkerboard.
+    AnamorphicCheckerboard,
+    // MPEG program stream, MPEG-2 video 160 x 120 flagged 16:9 (pixels 4:3, shown 213 x 120) at
+    // 25 fps, 2.0 s; MPEG-1 audio layer II stereo 44.1 kHz.
+    AnamorphicMpeg,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
 
 struct FixtureFacts {
-    int width = 0;     // frame size; 0 x 0 without a picture
+    int width = 0; // frame size; 0 x 0 without a picture
     int height = 0;
-    int lengthMs = 0;  // nominal length; 0 for the broken files
+    int lengthMs = 0; // nominal length; 0 for the broken files
     bool sound = false;
+    int displayWidth = 0; // the width shown when the pixels are not square; 0 when they are
+
+    QSize displaySize() const { return QSize(displayWidth ? displayWidth : width, height); }
 };
 
 // The path of the fixture, made now if it is not in the cache yet; empty (with a warning that says

@@ -1,5 +1,7 @@
 #include "typing.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -32,6 +34,15 @@ void TypeKeys(QWidget* widget, const QString& keys) {
             const qsizetype close = keys.indexOf(u']', i);
             QTest::keyClick(widget, namedKey(QStringView(keys).mid(i + 1, close - i - 1)));
             i = close;
+        } else if (keys[i].unicode() >= 0x80) {
+            // What an input method commits: QTest cannot type these as keys.
+            qsizetype end = i;
+            while (end < keys.size() && keys[end].unicode() >= 0x80)
+                ++end;
+            QInputMethodEvent commit;
+            commit.setCommitString(keys.mid(i, end - i));
+            QCoreApplication::sendEvent(widget, &commit);
+            i = end - 1;
         } else {
             QTest::keyClick(widget, keys[i].toLatin1());
         }
