@@ -1,5 +1,6 @@
 #include "platform/mediaplayer.h"
 
+#include "platform/demuxerrepair.h"
 #include "platform/filekind.h"
 #include "platform/gstptr.h"
 #include "platform/localpath.h"
@@ -181,6 +182,8 @@ bool TMediaPlayer::Private::open() {
     }
 
     pipeline = gst::sink(gst::make("playbin", "kestrune-player"));
+    if (pipeline)
+        RepairDemuxedAspectRatios(pipeline.get());
     videoSink = gst::sink(gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
     if (!pipeline || !videoSink || !audioSink) {

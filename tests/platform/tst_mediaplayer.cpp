@@ -107,6 +107,7 @@ void TestMediaPlayer::opensEachFixture_data() {
     QTest::newRow("video only") << FixtureKind::VideoOnly << 100;
     QTest::newRow("2:1 pixels") << FixtureKind::AnamorphicCheckerboard << 100;
     QTest::newRow("16:9 MPEG-2 of 4:3 pixels") << FixtureKind::AnamorphicMpeg << 250;
+    QTest::newRow("FFmpeg's uncompressed RGB AVI") << FixtureKind::RawRgbAvi << 100;
 }
 
 void TestMediaPlayer::opensEachFixture() {

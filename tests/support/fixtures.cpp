@@ -105,6 +105,9 @@ const Recipe& recipeOf(FixtureKind kind) {
          FF_BARS("160x120", "25", "2") " " FF_TONE_STEREO("44100", "2") " -vf setsar=4/3 -c:v "
                                                                         "mpeg2video -c:a mp2 -f "
                                                                         "mpeg {out}"},
+        {"raw-rgb", "avi", {160, 120, 1000, false}, "ffmpeg",
+         "-f lavfi -i smptebars=size=160x120:rate=15:duration=1 -c:v rawvideo -pix_fmt bgr24 "
+         "{out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

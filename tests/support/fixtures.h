@@ -74,6 +74,9 @@ enum class FixtureKind {
     // MPEG program stream, MPEG-2 video 160 x 120 flagged 16:9 (pixels 4:3, shown 213 x 120) at
     // 25 fps, 2.0 s; MPEG-1 audio layer II stereo 44.1 kHz.
     AnamorphicMpeg,
+    // AVI, uncompressed 24-bit RGB 160 x 120 at 15 fps, 1.0 s, no sound, as FFmpeg writes it (its
+    // stream header gives GStreamer a pixel aspect ratio of -1/1): the colour bars.
+    RawRgbAvi,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
