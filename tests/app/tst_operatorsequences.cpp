@@ -421,20 +421,9 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
 }
 
 int main(int argc, char** argv) {
-    std::unique_ptr<TestXServer> server;
-    {
-        QCoreApplication starter(argc, argv);
-        QString failure;
-        server = TestXServer::startXvfb(
-            {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")},
-            &failure);
-        if (!server) {
-            qWarning("%s", qPrintable(failure));
-            return 1;
-        }
-    }
-    qputenv("DISPLAY", server->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
+    if (!server)
+        return 1;
     KestruneApplication app(argc, argv);
     TestOperatorSequences test;
     return QTest::qExec(&test, argc, argv);

@@ -126,20 +126,9 @@ void TestPlayPlaylistX11::inputDuringTheHoldStopsTheNextMovie() {
 }
 
 int main(int argc, char** argv) {
-    std::unique_ptr<TestXServer> server;
-    {
-        QCoreApplication starter(argc, argv);
-        QString failure;
-        server = TestXServer::startXvfb(
-            {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")},
-            &failure);
-        if (!server) {
-            qWarning("%s", qPrintable(failure));
-            return 1;
-        }
-    }
-    qputenv("DISPLAY", server->display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
+    if (!server)
+        return 1;
     QApplication app(argc, argv);
     TestPlayPlaylistX11 test;
     return QTest::qExec(&test, argc, argv);

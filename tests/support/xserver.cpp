@@ -1,5 +1,6 @@
 #include "xserver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -69,6 +70,24 @@ std::unique_ptr<TestXServer> TestXServer::startXvfb(const QStringList& arguments
                                QStringLiteral("-extension"), QStringLiteral("GLX")};
     if (!server->start(QStringLiteral("Xvfb"), arguments + fixed, failure))
         return nullptr;
+    return server;
+}
+
+std::unique_ptr<TestXServer> TestXServer::useXvfb(int argc, char** argv) {
+    std::unique_ptr<TestXServer> server;
+    {
+        QCoreApplication starter(argc, argv);
+        QString failure;
+        server = startXvfb(
+            {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")},
+            &failure);
+        if (!server) {
+            qWarning("%s", qPrintable(failure));
+            return nullptr;
+        }
+    }
+    qputenv("DISPLAY", server->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
     return server;
 }
 

@@ -17,6 +17,9 @@ public:
     static std::unique_ptr<TestXServer> startXorgDummy(QString* failure);
     // Xvfb with the given extra arguments (for example "-screen 0 1024x768x24").
     static std::unique_ptr<TestXServer> startXvfb(const QStringList& arguments, QString* failure);
+    // For a test's main(), before its application object: Xvfb at 1024 x 768, and this process
+    // pointed at it through the xcb platform. Null, with a warning that says why, when it fails.
+    static std::unique_ptr<TestXServer> useXvfb(int argc, char** argv);
     ~TestXServer();
 
     // ":N"
