@@ -174,14 +174,8 @@ void TestMovieList::init() {
 }
 
 void TestMovieList::cleanup() {
-    delete MovSetup;
-    delete BlankSet;
-    delete list_;
-    MovSetup = nullptr;
-    BlankSet = nullptr;
-    MovieList = list_ = nullptr;
-    ShowOpeningNotice = nullptr;
-    HideOpeningNotice = nullptr;
+    DeletePlaylistWindows();
+    list_ = nullptr;
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
     useMixer_.reset();

@@ -133,13 +133,8 @@ void TestMovieListEditing::init() {
 }
 
 void TestMovieListEditing::cleanup() {
-    delete MovSetup;
-    delete BlankSet;
-    delete list_;
-    MovSetup = nullptr;
-    BlankSet = nullptr;
-    MovieList = list_ = nullptr;
-    ShowOpeningNotice = nullptr;
+    DeletePlaylistWindows();
+    list_ = nullptr;
     const int pending = PendingModalActions();
     ClearModalActions();
     QCOMPARE(pending, 0);

@@ -1,8 +1,11 @@
 #include "playlistwindow.h"
 
 #include "core/formatduration.h"
+#include "core/hooks.h"
 #include "modal.h"
+#include "playlist/blankset.h"
 #include "playlist/movielist.h"
+#include "playlist/movsetup.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -39,4 +42,15 @@ void ChooseFileInNextDialog(const QString& path) {
         name->setText(path);
         QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
     });
+}
+
+void DeletePlaylistWindows() {
+    delete MovSetup;
+    delete BlankSet;
+    delete MovieList;
+    MovSetup = nullptr;
+    BlankSet = nullptr;
+    MovieList = nullptr;
+    ShowOpeningNotice = nullptr;
+    HideOpeningNotice = nullptr;
 }

@@ -15,6 +15,8 @@ PlaylistItem MovieRow(const QString& caption, int lengthMs);
 // A blank of that length, as a file may hold it.
 PlaylistItem BlankRow(int lengthMs);
 QStringList CaptionsOf(const TMovieList& list);
+// Deletes the playlist window and its item dialogs, and forgets them and the notice's hooks.
+void DeletePlaylistWindows();
 // Chooses the path in the next file dialog as a user typing it whole into the name box. The
 // dialog accepts from its own loop, so a question it asks (overwrite) can be answered too.
 void ChooseFileInNextDialog(const QString& path);
