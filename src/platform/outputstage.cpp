@@ -1,8 +1,8 @@
 #include "platform/outputstage.h"
 
 #include "platform/gstptr.h"
+#include "platform/statefolder.h"
 
-#include <QDir>
 #include <QSettings>
 
 #include <algorithm>
@@ -78,10 +78,7 @@ std::vector<double> peakValues(const GstStructure* s) {
 }
 
 QString gainsFile() {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty())
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
-    return stateHome + QStringLiteral("/Quillmoor/KestruneOutput.conf");
+    return KestruneStateFolder() + QStringLiteral("/KestruneOutput.conf");
 }
 
 // A sink that plays on the machine's sound device: the sound server's, else ALSA's default
