@@ -152,6 +152,11 @@ int RunWindows(const QStringList& arguments) {
                 MainWin->close();
         });
         MainWin->show();
+        // A quit that came during the start's own About box came before the main loop: it ends
+        // the loop as soon as it runs.
+        if (ApplicationEnding)
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         QCoreApplication::exec();
     } catch (const std::exception& e) {
         ShowFailureText(e.what());

@@ -16,6 +16,8 @@
 #include "support/modal.h"
 #include "support/testenv.h"
 
+#include <csignal>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void exitEndsEveryLoopWhileOtherWindowsAreOpen();
     void failureInAHandlerIsShownAndTheLoopGoesOn();
     void failureAtStartEndsTheProgramWithStatusZero();
+    void quitSignalDuringTheOpeningAboutBoxEndsTheProgram();
     void helpOpensTheManualInTheUsersLanguage_data();
     void helpOpensTheManualInTheUsersLanguage();
     void helpWithoutManualSaysSo();
@@ -236,6 +239,28 @@ void TestStartup::failureAtStartEndsTheProgramWithStatusZero() {
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune"));
     QVERIFY(texts.contains(QStringLiteral("Invalid data type for 'WinSizeX'.")));
     QCOMPARE(env.readSettings(), bad);
+    QVERIFY(!MainWin);
+}
+
+// A service stop that comes while the About box of the start is open, before the main loop runs.
+void TestStartup::quitSignalDuringTheOpeningAboutBoxEndsTheProgram() {
+    TestEnvironment env;
+    OnNextModal([](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(AboutBox));
+        ::raise(SIGTERM);
+    });
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        QCoreApplication::exit(1);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(10000);
+    QCOMPARE(RunWindows({}), 0);
+    QVERIFY2(!forced, "the program went on after the signal");
     QVERIFY(!MainWin);
 }
 
