@@ -44,6 +44,8 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
+      OpenDialog1(QStringLiteral("OpenDialog1"),
+                  [this] { return CreateOpenDialog(this, movieFilter); }),
       arguments_(arguments) {
     LoadSettings();
     setupUi(this);
@@ -54,8 +56,6 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
     };
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    OpenDialog1 = CreateOpenDialog(this, movieFilter);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 
     connect(Open1, &QAction::triggered, this, &TMainWin::Open1Click);
     connect(Info1, &QAction::triggered, this, &TMainWin::Info1Click);

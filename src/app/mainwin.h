@@ -2,6 +2,8 @@
 
 #include "ui_mainwin.h"
 
+#include "core/filedialogs.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -20,7 +22,8 @@ public:
     ~TMainWin() override;
 
     TMediaPlayer* MediaPlayer1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
+    // Made when first opened.
+    LazyFileDialog OpenDialog1;
 
     // Plays one movie file on the stage.
     void MoviePlay(const QString& path);

@@ -67,6 +67,14 @@ QFileDialog* CreateSaveDialog(QWidget* parent, const QString& filter,
     return dialog;
 }
 
+QFileDialog* LazyFileDialog::get() {
+    if (!dialog_) {
+        dialog_ = make_();
+        dialog_->setObjectName(objectName_);
+    }
+    return dialog_;
+}
+
 QString RunOpenDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

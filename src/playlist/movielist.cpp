@@ -47,7 +47,13 @@ constexpr int SubItemCountRole = Qt::UserRole + 1;
 TMovieList::TMovieList(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::MSWindowsFixedSizeDialogHint),
+      OpenDialog(QStringLiteral("OpenDialog"),
+                 [this] { return CreateOpenDialog(this, MovieFilter); }),
+      SaveDialog(QStringLiteral("SaveDialog"),
+                 [this] { return CreateSaveDialog(this, SaveFilter, QStringLiteral("KSX")); }),
+      LoadDialog(QStringLiteral("LoadDialog"),
+                 [this] { return CreateOpenDialog(this, LoadFilter); }) {
     setupUi(this);
     ApplyFormFont(this, 12);
     ApplyFormFont(ListView, 15);
@@ -80,12 +86,6 @@ TMovieList::TMovieList(QWidget* parent)
 
     MediaPlayer = new TMediaPlayer(this);
     MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
-    OpenDialog = CreateOpenDialog(this, MovieFilter);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    SaveDialog = CreateSaveDialog(this, SaveFilter, QStringLiteral("KSX"));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    LoadDialog = CreateOpenDialog(this, LoadFilter);
-    LoadDialog->setObjectName(QStringLiteral("LoadDialog"));
 
     connect(MovieAdd, &QPushButton::clicked, this, &TMovieList::MovieAddClick);
     connect(BlankAdd, &QPushButton::clicked, this, &TMovieList::BlankAddClick);

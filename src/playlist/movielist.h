@@ -2,6 +2,7 @@
 
 #include "ui_movielist.h"
 
+#include "core/filedialogs.h"
 #include "playlist/playlistitem.h"
 #include "playlist/rowmoves.h"
 
@@ -31,9 +32,10 @@ public:
 
     // Probes added movies; never the player that plays them.
     TMediaPlayer* MediaPlayer = nullptr;
-    QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
-    QFileDialog* LoadDialog = nullptr;
+    // Made when first opened.
+    LazyFileDialog OpenDialog;
+    LazyFileDialog SaveDialog;
+    LazyFileDialog LoadDialog;
 
     // Probes the movie file and inserts its row at the insertion point, with its placement and the
     // mixer's current volumes. A file that cannot be opened is reported and adds nothing.

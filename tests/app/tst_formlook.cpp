@@ -235,9 +235,9 @@ void TestFormLook::fileDialogsNameEachFilterOnce() {
             items << box->itemText(i);
         return items;
     };
-    QCOMPARE(shown(list.SaveDialog), QStringList{"Kestrune List(*.KSX)"});
-    QCOMPARE(shown(list.LoadDialog), QStringList{"Kestrune List"});
-    QCOMPARE(shown(list.OpenDialog),
+    QCOMPARE(shown(list.SaveDialog.get()), QStringList{"Kestrune List(*.KSX)"});
+    QCOMPARE(shown(list.LoadDialog.get()), QStringList{"Kestrune List"});
+    QCOMPARE(shown(list.OpenDialog.get()),
              (QStringList{"Movie File", "AVI File", "QuickTime File", "MPEG File", "All File"}));
 }
 
