@@ -31,12 +31,22 @@ void NarrowToFit(QWidget* widget, const QList<TextRoom>& texts) {
     };
     if (fits(font))
         return;
-    // Half the width is as far as a text stays readable.
-    for (int stretch = font.stretch() > 0 ? font.stretch() - 1 : 99; stretch >= 50; --stretch) {
-        font.setStretch(stretch);
-        if (fits(font))
-            break;
+    // The widest stretch that fits, found by halving: each stretch tried loads a font of its own.
+    // Half the width is as far as a text stays readable, fitting or not.
+    int widest = 50;
+    int low = widest + 1;
+    int high = font.stretch() > 0 ? font.stretch() - 1 : 99;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        font.setStretch(middle);
+        if (fits(font)) {
+            widest = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
     }
+    font.setStretch(widest);
     widget->setFont(font);
 }
 

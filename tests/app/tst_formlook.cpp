@@ -102,6 +102,8 @@ private Q_SLOTS:
     void listCellsShowWholeValues_data();
     void listCellsShowWholeValues();
     void fileDialogsNameEachFilterOnce();
+    void narrowedTextTakesTheWidestStretchThatFits_data();
+    void narrowedTextTakesTheWidestStretchThatFits();
     void aboutPanelIsSetIntoTheBox();
 
 private:
@@ -262,6 +264,42 @@ void TestFormLook::aboutPanelIsSetIntoTheBox() {
     for (int y : {h / 4, h / 2}) {
         QVERIFY2(dark(0, y) && light(1, y), "left");
         QVERIFY2(light(w - 1, y) && dark(w - 2, y), "right");
+    }
+}
+
+void TestFormLook::narrowedTextTakesTheWidestStretchThatFits_data() {
+    QTest::addColumn<double>("roomShare");
+    QTest::newRow("room for it all: untouched") << 1.0;
+    QTest::newRow("a little short") << 0.97;
+    QTest::newRow("much short") << 0.7;
+    QTest::newRow("less than half: half wide") << 0.3;
+}
+
+void TestFormLook::narrowedTextTakesTheWidestStretchThatFits() {
+    QFETCH(double, roomShare);
+    QLabel label;
+    ApplyFormFont(&label, 12);
+    const QString text = QStringLiteral("再生時間 00:00:00.000 Movie File");
+    const int full = QFontMetrics(label.font()).horizontalAdvance(text);
+    const int room = static_cast<int>(full * roomShare);
+    const int before = label.font().stretch();
+    NarrowToFit(&label, {{text, room}});
+    const auto widthAt = [&](int stretch) {
+        QFont font = label.font();
+        font.setStretch(stretch);
+        return QFontMetrics(font).horizontalAdvance(text);
+    };
+    const int stretch = label.font().stretch();
+    if (roomShare >= 1.0) {
+        QCOMPARE(stretch, before);
+        return;
+    }
+    QVERIFY2(stretch >= 50 && stretch < 100, qPrintable(QString::number(stretch)));
+    if (stretch > 50) {
+        QVERIFY(widthAt(stretch) <= room);
+        QVERIFY2(widthAt(stretch + 1) > room, "a wider stretch fits as well");
+    } else {
+        QVERIFY(widthAt(51) > room);
     }
 }
 
