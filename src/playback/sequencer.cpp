@@ -27,6 +27,8 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
 
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
+    // The natural size is read from the device that then plays: the file is opened once.
+    bool probed = false;
     if (PlayerSettings.MovieAuto) {
         QWidget* display = player_.display();
         player_.setDisplay(nullptr);
@@ -41,17 +43,21 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
         const QRect rect = player_.DisplayRect();
         naturalWidth = rect.width() - rect.left();
         naturalHeight = rect.height() - rect.top();
-        player_.Close();
-        player_.setDisplay(display);
+        probed = true;
     }
 
     stage_.showStage();
     // A box of the stage's show (the display mode) runs a nested loop, in which a newer movie may
     // have taken over or the stage may have been hidden again: then this movie is given up.
-    if (moviePlayCalls_ != call || !stage_.isVisible())
+    if (moviePlayCalls_ != call)
         return;
+    if (!stage_.isVisible()) {
+        player_.Close();
+        return;
+    }
     player_.setDisplay(stage_.Panel1);
-    player_.Open();
+    if (!probed || !player_.isOpen())
+        player_.Open();
     if (player_.Error() != 0) {
         stage_.hideStage();
         ShowMessage(player_.ErrorMessage());

@@ -11,6 +11,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 // Counts how often a widget is shown.
@@ -22,6 +25,35 @@ public:
             ++shows;
         return false;
     }
+};
+
+// How often a file is opened while it is watched.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString& path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          // Closes too: events alike in a row are merged into one.
+          watch_(inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE)) {}
+    ~OpenCounter() { ::close(fd_); }
+    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+    int opens() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++opens_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens_;
+    }
+
+private:
+    int fd_;
+    int watch_;
+    int opens_ = 0;
 };
 
 bool near(const QColor& a, const QColor& b, int tolerance = 24) {
@@ -39,6 +71,8 @@ private Q_SLOTS:
     void cleanup();
     void automaticPlacementFillsTheStage_data();
     void automaticPlacementFillsTheStage();
+    void movieFileIsOpenedOnce_data();
+    void movieFileIsOpenedOnce();
     void endOfPlayReturnsToIdleAndHidesTheStage();
     void keyWaitCuesUntilAKey();
     void afterKeyHoldsTheStageUntilAKey();
@@ -148,6 +182,40 @@ void TestSequencer::automaticPlacementFillsTheStage() {
         if (movieArea.left() > 0)
             QCOMPARE(shot.pixelColor(movieArea.topLeft() - QPoint(1, 1)), QColor(Qt::black));
     }
+}
+
+void TestSequencer::movieFileIsOpenedOnce_data() {
+    QTest::addColumn<bool>("movieAuto");
+    QTest::newRow("placed automatically") << true;
+    QTest::newRow("at the stored placement") << false;
+}
+
+// The natural size is read from the device that plays: the file is not opened a second time.
+void TestSequencer::movieFileIsOpenedOnce() {
+    QFETCH(bool, movieAuto);
+    PlayerSettings.MovieAuto = movieAuto;
+    PlayerSettings.KeyWait = true;
+    const QString movie = Fixture(FixtureKind::SolidColour);
+    // GStreamer's own reading opens the file more than once for one device.
+    int opensOfOneDevice = 0;
+    {
+        OpenCounter counter(movie);
+        QVERIFY(counter.watching());
+        TMediaPlayer device;
+        device.setFileName(movie);
+        device.Open();
+        QCOMPARE(device.Error(), 0);
+        device.Close();
+        opensOfOneDevice = counter.opens();
+        QVERIFY(opensOfOneDevice > 0);
+    }
+    OpenCounter counter(movie);
+    QVERIFY(counter.watching());
+    play(movie);
+    QTest::keyClick(stage.get(), Qt::Key_Space);
+    QCOMPARE(PlaybackState, Playing);
+    QTRY_VERIFY(stage->grab().toImage().pixelColor(QPoint(3, 3)) != QColor(Qt::black));
+    QCOMPARE(counter.opens(), opensOfOneDevice);
 }
 
 void TestSequencer::endOfPlayReturnsToIdleAndHidesTheStage() {
