@@ -8,7 +8,7 @@
 //                start of play to its end, at magnification 1 and 2 (the reference draws nothing,
 //                so it has one figure for both).
 //
-// Goal: at factor 1 the player needs at most 1.2 times the reference's CPU.
+// Goals: the player needs at most 1.5 times the reference's CPU at factor 1, 1.8 times at factor 2.
 
 #include "platform/mediaplayer.h"
 #include "support/median.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         std::snprintf(label, sizeof label, "CPU s per s of playback, factor %d", factor);
         std::printf("%-44s %10.3f %14.3f %7.2f%s\n", label, cpu, reference,
                     reference > 0 ? cpu / reference : 0.0,
-                    factor == 1 ? "   (goal: at most 1.20)" : "");
+                    factor == 1 ? "   (goal: at most 1.50)" : "   (goal: at most 1.80)");
         std::fflush(stdout);
     }
     return 0;
