@@ -60,6 +60,10 @@ bool PlayMovieRow(const PlaylistItem& item) {
     return WaitForMovie();
 }
 
+// Runs started so far. A run started while another waits for its movie (the list reopened from
+// the main window and played) replaces it: the earlier run ends once the newer one is over.
+quint64 runsStarted = 0;
+
 } // namespace
 
 void PlayPlaylist() {
@@ -70,6 +74,7 @@ void PlayPlaylist() {
     const QList<PlaylistItem> rows = MovieList->rows();
     if (rows.isEmpty())
         return;
+    const quint64 run = ++runsStarted;
     const RunSettings saved = SaveRunSettings();
     PlayerSettings.MovieAuto = false;
     const TPlayerSettings& s = PlayerSettings;
@@ -84,7 +89,7 @@ void PlayPlaylist() {
                 break;
             continue;
         }
-        if (!PlayMovieRow(item) || !MoreItemsFollow)
+        if (!PlayMovieRow(item) || !MoreItemsFollow || runsStarted != run)
             break;
     }
 

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void listEditedDuringARun();
     // Last: it ends the program's loops.
     void closingTheMainWindowEndsTheRun();
+    void runStartedDuringARunReplacesIt();
 
 private:
     void setRows(const QList<PlaylistItem>& rows) { MovieList->replaceRows(rows); }
@@ -171,6 +172,10 @@ void TestPlayPlaylist::init() {
 }
 
 void TestPlayPlaylist::cleanup() {
+    // A closed main window ends every loop, also those not yet begun: a main loop of its own,
+    // ended at once, lets the next test's loops run.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     sampler_.reset();
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
@@ -478,6 +483,37 @@ void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {
 
     QVERIFY(ApplicationEnding);
     QCOMPARE(plays_.size(), 1);
+    checkRestored(before);
+}
+
+// While the first movie plays the operator opens the list from the main window and plays it: the
+// newer run plays its rows, the earlier one does not carry on after it.
+void TestPlayPlaylist::runStartedDuringARunReplacesIt() {
+    const Saved before = saveState();
+    const QRect placement(0, 0, 160, 120);
+    setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
+    bool replaced = false;
+    onPlay_ = [&replaced] {
+        if (replaced)
+            return;
+        replaced = true;
+        QTimer::singleShot(0, MainWin, [] {
+            OnNextModal([](QWidget*) { MovieList->Play->click(); });
+            OnNextModal([](QWidget*) { MovieList->Cancel->click(); });
+            MainWin->List1Click();
+        });
+    };
+    PlayPlaylist();
+
+    QVERIFY(replaced);
+    const QList<int> masters{plays_.size() > 0 ? plays_[0].master : -1,
+                             plays_.size() > 1 ? plays_[1].master : -1,
+                             plays_.size() > 2 ? plays_[2].master : -1};
+    QCOMPARE(plays_.size(), 3);
+    QCOMPARE(masters, (QList<int>{30, 30, 60}));
+    QVERIFY(!BlackWin->isVisible());
+    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!MoreItemsFollow);
     checkRestored(before);
 }
 
