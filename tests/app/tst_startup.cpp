@@ -57,6 +57,27 @@ void drop(QWidget* target, const QStringList& paths) {
     QCoreApplication::sendEvent(target, &dropped);
 }
 
+// Ends, after ten seconds, the loops of a test that would otherwise never end; it must not outlive
+// its test.
+class LoopGuard {
+public:
+    LoopGuard() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            forced_ = true;
+            QCoreApplication::exit(1);
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start(10000);
+    }
+    bool forced() const { return forced_; }
+
+private:
+    QTimer timer_;
+    bool forced_ = false;
+};
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -196,17 +217,9 @@ void TestStartup::exitEndsEveryLoopWhileOtherWindowsAreOpen() {
         MainWin->List1Click();
         listReturned = true;
     });
-    // A guard against a loop that does not end; it must not outlive this test.
-    bool forced = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        forced = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(10000);
+    const LoopGuard guard;
     QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY(!forced);
+    QVERIFY(!guard.forced());
     QVERIFY(listReturned);
     QVERIFY(ApplicationEnding);
 }
@@ -249,18 +262,9 @@ void TestStartup::quitSignalDuringTheOpeningAboutBoxEndsTheProgram() {
         QCOMPARE(modal, static_cast<QWidget*>(AboutBox));
         ::raise(SIGTERM);
     });
-    bool forced = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    connect(&guard, &QTimer::timeout, [&] {
-        forced = true;
-        QCoreApplication::exit(1);
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    guard.start(10000);
+    const LoopGuard guard;
     QCOMPARE(RunWindows({}), 0);
-    QVERIFY2(!forced, "the program went on after the signal");
+    QVERIFY2(!guard.forced(), "the program went on after the signal");
     QVERIFY(!MainWin);
 }
 
