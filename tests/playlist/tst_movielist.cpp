@@ -165,12 +165,8 @@ void TestMovieList::init() {
     HideOpeningNotice = [this] {
         notices_ << QStringLiteral("hide");
     };
-    list_ = new TMovieList;
-    MovieList = list_;
-    BlankSet = new TBlankSet;
-    MovSetup = new TMovSetup;
-    list_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list_));
+    list_ = ShowPlaylistWindows();
+    QVERIFY(list_);
 }
 
 void TestMovieList::cleanup() {

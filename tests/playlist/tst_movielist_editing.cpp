@@ -123,12 +123,8 @@ void TestMovieListEditing::init() {
     ShowOpeningNotice = [this] {
         ++notices_;
     };
-    list_ = new TMovieList;
-    MovieList = list_;
-    BlankSet = new TBlankSet;
-    MovSetup = new TMovSetup;
-    list_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list_));
+    list_ = ShowPlaylistWindows();
+    QVERIFY(list_);
     activateList();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 PlaylistItem MovieRow(const QString& caption, int lengthMs) {
@@ -42,6 +43,14 @@ void ChooseFileInNextDialog(const QString& path) {
         name->setText(path);
         QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
     });
+}
+
+TMovieList* ShowPlaylistWindows() {
+    MovieList = new TMovieList;
+    BlankSet = new TBlankSet;
+    MovSetup = new TMovSetup;
+    MovieList->show();
+    return QTest::qWaitForWindowExposed(MovieList) ? MovieList : nullptr;
 }
 
 void DeletePlaylistWindows() {

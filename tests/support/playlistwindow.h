@@ -15,6 +15,9 @@ PlaylistItem MovieRow(const QString& caption, int lengthMs);
 // A blank of that length, as a file may hold it.
 PlaylistItem BlankRow(int lengthMs);
 QStringList CaptionsOf(const TMovieList& list);
+// Makes the playlist window and its item dialogs, shows the window and returns it once it is on
+// screen; null if it never shows.
+TMovieList* ShowPlaylistWindows();
 // Deletes the playlist window and its item dialogs, and forgets them and the notice's hooks.
 void DeletePlaylistWindows();
 // Chooses the path in the next file dialog as a user typing it whole into the name box. The
