@@ -5,7 +5,9 @@
 //
 // Goal: the playlist needs at most 1.5 times the reference's seconds per movie.
 
+#include "playlist/blankset.h"
 #include "playlist/movielist.h"
+#include "playlist/movsetup.h"
 #include "support/fixtures.h"
 #include "support/median.h"
 
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
             files << path;
     }
 
-    TMovieList list;
+    TMovSetup movSetup;
+    TBlankSet blankSet;
+    TMovieList list(movSetup, blankSet);
     list.show();
     std::vector<double> ours;
     std::vector<double> reference;

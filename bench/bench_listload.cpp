@@ -2,8 +2,10 @@
 // put into the list view, as Load does once its dialog has given the file; then, apart, until the
 // window has laid out and painted the list.
 
+#include "playlist/blankset.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
+#include "playlist/movsetup.h"
 #include "support/median.h"
 
 #include <QApplication>
@@ -45,7 +47,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TMovieList list;
+    TMovSetup movSetup;
+    TBlankSet blankSet;
+    TMovieList list(movSetup, blankSet);
     list.show();
     QCoreApplication::processEvents();
     std::vector<double> loads;

@@ -11,10 +11,12 @@
 //
 // Goal: the meter shown at 1 ms costs at most 1.05 times the playback with the meter hidden.
 
+#include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
 #include "audio/mixer.h"
 #include "audio/ticktimer.h"
 #include "core/formfont.h"
+#include "core/showstate.h"
 #include "platform/outputmixer.h"
 #include "support/median.h"
 #include "support/mixerdouble.h"
@@ -125,11 +127,13 @@ int main(int argc, char** argv) {
         QStringLiteral("factor 1; %1 playbacks, meter shown every other second").arg(Runs));
     if (path.isEmpty())
         return 1;
-    TMeterWindow meter;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
     if (!MixerState.MixerReady || !MixerState.PeakControlId)
         qFatal("the output stage offers no peak meter");
     meter.N1ms->trigger();
-    if (!Volflag)
+    if (!meter.Volflag)
         meter.K2->trigger();
 
     Phases phases;

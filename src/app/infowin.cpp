@@ -6,8 +6,6 @@
 
 #include <QPalette>
 
-Tinfo* info = nullptr;
-
 Tinfo::Tinfo(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {

@@ -24,5 +24,3 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
 };
-
-extern Tinfo* info;

@@ -8,7 +8,6 @@
 #include "core/filedialogs.h"
 #include "core/filedrop.h"
 #include "core/formfont.h"
-#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
@@ -16,7 +15,7 @@
 #include "playback/sequencer.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
-#include "playlist/playplaylist.h"
+#include "playlist/playlistrun.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -28,9 +27,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
-
-TMainWin* MainWin = nullptr;
-bool ApplicationEnding = false;
+#include <utility>
 
 namespace {
 
@@ -50,10 +47,6 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
     LoadSettings();
     setupUi(this);
     ApplyFormFont(this, 12);
-    MainForm = this;
-    ::MoviePlay = [this](const QString& path) {
-        MoviePlay(path);
-    };
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
 
@@ -77,17 +70,22 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
 }
 
-TMainWin::~TMainWin() {
-    if (MainForm == this)
-        MainForm = nullptr;
-    ::MoviePlay = nullptr;
+TMainWin::~TMainWin() = default;
+
+void TMainWin::attach(const MainWinParts& parts) {
+    parts_.emplace(parts);
+    // The playlist window comes back when a run it started is over.
+    connect(
+        &parts.run, &PlaylistRun::finished, this,
+        [this] {
+            if (std::exchange(reopenPlaylist_, false))
+                List1Click();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainWin::MoviePlay(const QString& path) {
-    if (!sequencer_) {
-        sequencer_ = new PlaybackSequencer(*MediaPlayer1, *BlackWin, this);
-    }
-    sequencer_->MoviePlay(path);
+    parts_->sequencer.MoviePlay(path);
 }
 
 void TMainWin::showEvent(QShowEvent* event) {
@@ -105,7 +103,7 @@ void TMainWin::FormShow() {
         return;
     }
     // Runs before the main window is drawn: the About box comes first, alone.
-    AboutBox->exec();
+    parts_->about.exec();
 }
 
 void TMainWin::WMPlayParam() {
@@ -116,7 +114,7 @@ void TMainWin::WMPlayParam() {
 void TMainWin::openFile(const QString& path) {
     // A playlist could only fail as a movie: it opens in the playlist window, with its play loop.
     if (HasPlaylistMagic(path)) {
-        MovieList->OpenPlaylistFile(path);
+        parts_->playlist.OpenPlaylistFile(path);
         List1Click();
         return;
     }
@@ -160,18 +158,26 @@ void TMainWin::Info1Click() {
         return;
     }
     const QRect rect = MediaPlayer1->DisplayRect();
-    MediaPlayer1->setTimeFormat(TMediaPlayer::tfMilliseconds);
-    info->ShowMovie(path, rect.width() - rect.left(), rect.height() - rect.top(),
-                    MediaPlayer1->Length());
-    info->exec();
+    parts_->info.ShowMovie(path, rect.width() - rect.left(), rect.height() - rect.top(),
+                           MediaPlayer1->Length());
+    parts_->info.exec();
     MediaPlayer1->Close();
 }
 
 void TMainWin::List1Click() {
-    while (!ApplicationEnding && MovieList->exec() == QDialog::Accepted) {
-        if (ApplicationEnding)
-            break;
-        PlayPlaylist();
+    TMovieList& playlist = parts_->playlist;
+    // Already open (from the main window during the run that has just ended): it stays as it is.
+    if (playlist.isVisible())
+        return;
+    // Play closes the window and starts a run; the run's end opens it again. An empty list
+    // brings it straight back.
+    while (!ending_ && playlist.exec() == QDialog::Accepted) {
+        if (ending_)
+            return;
+        if (parts_->run.start(playlist.rows())) {
+            reopenPlaylist_ = true;
+            return;
+        }
     }
 }
 
@@ -180,13 +186,14 @@ void TMainWin::Exit1Click() {
 }
 
 void TMainWin::option1Click() {
-    OptionWin->Execute();
+    parts_->options.Execute();
 }
 
 void TMainWin::LevelMeter1Click() {
-    MeterWindow->show();
-    MeterWindow->raise();
-    MeterWindow->activateWindow();
+    TMeterWindow& meter = parts_->meter;
+    meter.show();
+    meter.raise();
+    meter.activateWindow();
 }
 
 void TMainWin::Help2Click() {
@@ -198,15 +205,15 @@ void TMainWin::Help2Click() {
 }
 
 void TMainWin::About1Click() {
-    AboutBox->exec();
+    parts_->about.exec();
 }
 
-void TMainWin::FormClose() {}
-
 void TMainWin::closeEvent(QCloseEvent* event) {
-    FormClose();
     event->accept();
-    ApplicationEnding = true;
-    // Ends the main loop and every nested one (modal dialogs, a playlist run's wait).
+    ending_ = true;
+    // A run ends with the program, and gives the volumes back.
+    if (parts_)
+        parts_->run.abandon();
+    // Ends the main loop and every nested one (modal dialogs, message boxes).
     QCoreApplication::exit(0);
 }

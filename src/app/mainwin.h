@@ -6,11 +6,29 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <optional>
 
 class QFileDialog;
 class TMediaPlayer;
 class PlaybackSequencer;
+class PlaylistRun;
 class THelpWindow;
+class TAboutBox;
+class Tinfo;
+class TMeterWindow;
+class TMovieList;
+class TOptionWin;
+
+// The windows and the players the main window's commands open, handed to it once they exist.
+struct MainWinParts {
+    TOptionWin& options;
+    TAboutBox& about;
+    Tinfo& info;
+    TMovieList& playlist;
+    TMeterWindow& meter;
+    PlaybackSequencer& sequencer;
+    PlaylistRun& run;
+};
 
 // The main window: a title bar and the menu from which every command is reached. It owns the
 // media player that plays single movies and the file dialog shared by Open and Info.
@@ -20,6 +38,8 @@ public:
     // Loads every setting while it is constructed; raises when a stored value is unusable.
     explicit TMainWin(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TMainWin() override;
+    // The windows its commands open; before it is first shown.
+    void attach(const MainWinParts& parts);
 
     TMediaPlayer* MediaPlayer1 = nullptr;
     // Made when first opened.
@@ -27,7 +47,8 @@ public:
 
     // Plays one movie file on the stage.
     void MoviePlay(const QString& path);
-    PlaybackSequencer& sequencer() { return *sequencer_; }
+    // Set when the main window has closed: the program is ending and no dialog may open again.
+    bool ending() const { return ending_; }
 
     void Open1Click();
     void Info1Click();
@@ -48,19 +69,16 @@ protected:
 
 private:
     void FormShow();
-    void FormClose();
     // Runs OpenDialog1; the chosen path, or empty when cancelled.
     QString runOpenDialog();
     // Plays a movie, or opens a playlist file in the playlist window.
     void openFile(const QString& path);
 
     QStringList arguments_;
-    PlaybackSequencer* sequencer_ = nullptr;
+    std::optional<MainWinParts> parts_;
     THelpWindow* helpWindow_ = nullptr;
     bool shownOnce_ = false;
+    bool ending_ = false;
+    // A run started from the playlist window is on: the window opens again at its end.
+    bool reopenPlaylist_ = false;
 };
-
-extern TMainWin* MainWin;
-
-// Set when the main window closes: the program is ending and no loop may start again.
-extern bool ApplicationEnding;

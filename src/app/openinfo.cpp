@@ -1,16 +1,14 @@
 #include "app/openinfo.h"
 
 #include "core/formfont.h"
-#include "playlist/movielist.h"
 
 #include <QPalette>
 #include <QShowEvent>
 
-TOpenInfo* OpenInfo = nullptr;
-
-TOpenInfo::TOpenInfo(QWidget* parent)
+TOpenInfo::TOpenInfo(const QWidget* playlistWindow, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      playlistWindow_(playlistWindow) {
     setupUi(this);
     ApplyFormFont(Label1, 16, true);
     QPalette black = Label1->palette();
@@ -28,6 +26,6 @@ void TOpenInfo::showEvent(QShowEvent* event) {
 
 void TOpenInfo::FormShow() {
     // Over the playlist window, wherever that window is.
-    if (MovieList)
-        move(MovieList->pos() + QPoint(238, 144));
+    if (playlistWindow_)
+        move(playlistWindow_->pos() + QPoint(238, 144));
 }

@@ -9,13 +9,14 @@
 class TOpenInfo : public QWidget, public Ui::TOpenInfo {
     Q_OBJECT
 public:
-    explicit TOpenInfo(QWidget* parent = nullptr);
+    // Shown over the playlist window, when there is one.
+    explicit TOpenInfo(const QWidget* playlistWindow = nullptr, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void FormShow();
-};
 
-extern TOpenInfo* OpenInfo;
+    const QWidget* playlistWindow_;
+};

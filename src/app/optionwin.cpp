@@ -7,8 +7,6 @@
 #include "core/numbertext.h"
 #include "core/settingsstore.h"
 
-TOptionWin* OptionWin = nullptr;
-
 namespace {
 
 int32_t numberOr(const TMaskEdit* field, int32_t d) {

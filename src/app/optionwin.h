@@ -29,5 +29,3 @@ private:
     bool CutOversizedMovie();
     void TakeSettings();
 };
-
-extern TOptionWin* OptionWin;

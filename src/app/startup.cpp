@@ -12,15 +12,18 @@
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
 #include "core/formfont.h"
-#include "core/hooks.h"
 #include "core/keeponscreen.h"
+#include "core/log.h"
 #include "platform/displayreach.h"
+#include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
+#include "playback/sequencer.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
+#include "playlist/playlistrun.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,65 +40,62 @@ void PrepareEnvironment() {
     qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
 }
 
-namespace {
-
-template <typename Window>
-Window* create(std::vector<std::unique_ptr<QWidget>>& windows, Window*& instance) {
-    auto window = std::make_unique<Window>();
-    instance = window.get();
-    windows.push_back(std::move(window));
-    return instance;
-}
-
-} // namespace
-
 KestruneWindows::KestruneWindows(const QStringList& arguments)
     : dialogsOnScreen_(std::make_unique<DialogsOnScreen>()) {
     qApp->installEventFilter(dialogsOnScreen_.get());
-    // A new set of windows: whatever ended before, the program is not ending now.
-    ApplicationEnding = false;
-    auto main = std::make_unique<TMainWin>(arguments);
-    MainWin = main.get();
-    windows_.push_back(std::move(main));
-    create(windows_, BlackWin);
-    create(windows_, OptionWin);
-    create(windows_, AboutBox);
-    create(windows_, info);
-    create(windows_, MovieList);
-    create(windows_, BlankSet);
-    create(windows_, MovSetup);
-    create(windows_, MeterWindow);
-    create(windows_, AnalyzeWin);
-    create(windows_, OpenInfo);
-    ShowOpeningNotice = [] {
-        OpenInfo->show();
-        OpenInfo->raise();
+    main_ = std::make_unique<TMainWin>(arguments);
+    stage_ = std::make_unique<TBlackWin>(show_);
+    options_ = std::make_unique<TOptionWin>();
+    about_ = std::make_unique<TAboutBox>();
+    info_ = std::make_unique<Tinfo>();
+    blankSet_ = std::make_unique<TBlankSet>();
+    movSetup_ = std::make_unique<TMovSetup>();
+    playlist_ = std::make_unique<TMovieList>(*movSetup_, *blankSet_);
+    analysis_ = std::make_unique<TAnalyzeWin>();
+    meter_ = std::make_unique<TMeterWindow>(show_, *analysis_, main_.get());
+    openInfo_ = std::make_unique<TOpenInfo>(playlist_.get());
+    sequencer_ = std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_);
+    run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_);
+    main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
+    connectParts();
+}
+
+void KestruneWindows::connectParts() {
+    // The end of a play ends an armed analysis.
+    QObject::connect(sequencer_.get(), &PlaybackSequencer::playEnded, meter_.get(),
+                     &TMeterWindow::playEnded);
+    // A run sets the volumes of its rows: the meter's bars follow.
+    QObject::connect(run_.get(), &PlaylistRun::volumesChanged, meter_.get(),
+                     &TMeterWindow::RefreshVolumeDisplay);
+    // The notice over the playlist window while it opens a movie, drawn before the slow open.
+    TOpenInfo* notice = openInfo_.get();
+    QObject::connect(playlist_.get(), &TMovieList::openingStarted, notice, [notice] {
+        notice->show();
+        notice->raise();
         // One pass of event handling does not draw a newly shown window on X11: let the window
         // system map it, then paint it at once.
         QGuiApplication::sync();
-        OpenInfo->repaint();
-    };
-    HideOpeningNotice = [] {
-        OpenInfo->hide();
-    };
+        notice->repaint();
+    });
+    QObject::connect(playlist_.get(), &TMovieList::openingEnded, notice, &QWidget::hide);
 }
 
 KestruneWindows::~KestruneWindows() {
-    ShowOpeningNotice = nullptr;
-    HideOpeningNotice = nullptr;
-    while (!windows_.empty())
-        windows_.pop_back();
-    MainWin = nullptr;
-    BlackWin = nullptr;
-    OptionWin = nullptr;
-    AboutBox = nullptr;
-    info = nullptr;
-    MovieList = nullptr;
-    BlankSet = nullptr;
-    MovSetup = nullptr;
-    MeterWindow = nullptr;
-    AnalyzeWin = nullptr;
-    OpenInfo = nullptr;
+    // A run still going gives the volumes back while the mixer is still open.
+    run_->abandon();
+    run_.reset();
+    sequencer_.reset();
+    openInfo_.reset();
+    meter_.reset();
+    analysis_.reset();
+    playlist_.reset();
+    movSetup_.reset();
+    blankSet_.reset();
+    info_.reset();
+    about_.reset();
+    options_.reset();
+    stage_.reset();
+    main_.reset();
 }
 
 namespace {
@@ -146,15 +146,13 @@ int RunKestrune(int argc, char** argv) {
 int RunWindows(const QStringList& arguments) {
     try {
         KestruneWindows windows(arguments);
+        TMainWin& main = windows.main();
         // Logout, a service stop or Ctrl+C end the program as closing the main window does.
-        QuitSignals quitSignals([] {
-            if (MainWin)
-                MainWin->close();
-        });
-        MainWin->show();
+        QuitSignals quitSignals([&main] { main.close(); });
+        main.show();
         // A quit that came during the start's own About box came before the main loop: it ends
         // the loop as soon as it runs.
-        if (ApplicationEnding)
+        if (main.ending())
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         QCoreApplication::exec();

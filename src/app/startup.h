@@ -1,19 +1,35 @@
 #pragma once
 
+#include "core/showstate.h"
+
 #include <QStringList>
 #include <memory>
-#include <vector>
 
-class QWidget;
 class DialogsOnScreen;
+class PlaybackSequencer;
+class PlaylistRun;
+class TAboutBox;
+class TAnalyzeWin;
+class TBlackWin;
+class TBlankSet;
+class TMainWin;
+class TMeterWindow;
+class TMovieList;
+class TMovSetup;
+class TOpenInfo;
+class TOptionWin;
+class Tinfo;
 
 // Before the application object exists: choose the X11 platform where a display is set and no
 // platform was asked for (a Wayland client cannot place its windows), and keep every size in
 // device pixels (no high-DPI or user scaling), so 640 x 480 means 640 x 480 pixels.
 void PrepareEnvironment();
 
-// The eleven long-lived windows, created in their fixed order and destroyed in the reverse order
-// so that every destruction handler runs (the meter stores its settings and closes the mixer).
+// The program's long-lived parts: the show's state, the eleven windows, the sequencer that plays
+// a movie on the stage and the playlist run. The main window comes first, since it loads the
+// settings; each part is handed the others it needs, and the signals between them are connected
+// here and nowhere else. Destroyed in the reverse order, so every destruction handler runs (the
+// meter stores its settings and closes the mixer).
 class KestruneWindows {
 public:
     explicit KestruneWindows(const QStringList& arguments);
@@ -21,9 +37,39 @@ public:
     KestruneWindows(const KestruneWindows&) = delete;
     KestruneWindows& operator=(const KestruneWindows&) = delete;
 
+    ShowState& show() { return show_; }
+    TMainWin& main() { return *main_; }
+    TBlackWin& stage() { return *stage_; }
+    TOptionWin& options() { return *options_; }
+    TAboutBox& about() { return *about_; }
+    Tinfo& info() { return *info_; }
+    TMovieList& playlist() { return *playlist_; }
+    TBlankSet& blankSet() { return *blankSet_; }
+    TMovSetup& movSetup() { return *movSetup_; }
+    TMeterWindow& meter() { return *meter_; }
+    TAnalyzeWin& analysis() { return *analysis_; }
+    TOpenInfo& openInfo() { return *openInfo_; }
+    PlaybackSequencer& sequencer() { return *sequencer_; }
+    PlaylistRun& run() { return *run_; }
+
 private:
+    void connectParts();
+
+    ShowState show_;
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
-    std::vector<std::unique_ptr<QWidget>> windows_;
+    std::unique_ptr<TMainWin> main_;
+    std::unique_ptr<TBlackWin> stage_;
+    std::unique_ptr<TOptionWin> options_;
+    std::unique_ptr<TAboutBox> about_;
+    std::unique_ptr<Tinfo> info_;
+    std::unique_ptr<TBlankSet> blankSet_;
+    std::unique_ptr<TMovSetup> movSetup_;
+    std::unique_ptr<TMovieList> playlist_;
+    std::unique_ptr<TAnalyzeWin> analysis_;
+    std::unique_ptr<TMeterWindow> meter_;
+    std::unique_ptr<TOpenInfo> openInfo_;
+    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<PlaylistRun> run_;
 };
 
 // Creates the windows, shows the main window and runs the message loop until the main window

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <vector>
 
-TAnalyzeWin* AnalyzeWin = nullptr;
-
 TAnalyzeWin::TAnalyzeWin(QWidget* parent)
     : QWidget(parent, Qt::Window), surface_(300, 202, QImage::Format_RGB32) {
     setupUi(this);

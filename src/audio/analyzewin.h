@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/levelanalysis.h"
 #include "ui_analyzewin.h"
 
 #include <QImage>
@@ -14,6 +15,9 @@ class TAnalyzeWin : public QWidget, public Ui::TAnalyzeWin {
     Q_OBJECT
 public:
     explicit TAnalyzeWin(QWidget* parent = nullptr);
+
+    // The counts of the last analysis: reset when one is armed, kept until the next.
+    TLevelHistogram LevelHistogram{};
 
     // Image1's drawing surface.
     const QImage& surface() const { return surface_; }
@@ -33,5 +37,3 @@ private:
     int32_t highlightLevel_ = -1;
     int32_t highlightCount_ = -1;
 };
-
-extern TAnalyzeWin* AnalyzeWin;

@@ -1,24 +1,21 @@
 #include "audio/levelanalysis.h"
 
-#include "core/processflags.h"
-
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 
-std::array<int32_t, 101> LevelHistogram{};
-
-LevelCount CountLevel(int64_t leftPercent, int64_t rightPercent) {
-    if (!AnalysisArmed || !MovieActive)
+LevelCount CountLevel(TLevelHistogram& histogram, bool armed, bool movieActive, int64_t leftPercent,
+                      int64_t rightPercent) {
+    if (!armed || !movieActive)
         return LevelCount::NotCounted;
     const int64_t level = std::max(leftPercent, rightPercent);
     if (level < 0 || level > 100)
         return LevelCount::OutOfRange;
-    ++LevelHistogram[static_cast<size_t>(level)];
+    ++histogram[static_cast<size_t>(level)];
     return LevelCount::Counted;
 }
 
-int32_t HistogramMaxCount(const std::array<int32_t, 101>& histogram) {
+int32_t HistogramMaxCount(const TLevelHistogram& histogram) {
     return *std::max_element(histogram.begin() + 1, histogram.end());
 }
 

@@ -8,17 +8,18 @@
 class QImage;
 
 // How often each output level (percent 0 to 100) occurred while an analysis was armed; a count is
-// a number of level ticks. Reset only when an analysis is armed.
-extern std::array<int32_t, 101> LevelHistogram;
+// a number of level ticks.
+using TLevelHistogram = std::array<int32_t, 101>;
 
 enum class LevelCount { NotCounted, Counted, OutOfRange };
 
 // The analysis step of a level tick: counts the larger of the two levels while an analysis is
 // armed and a movie is active. A level outside 0 to 100 is not counted.
-LevelCount CountLevel(int64_t leftPercent, int64_t rightPercent);
+LevelCount CountLevel(TLevelHistogram& histogram, bool armed, bool movieActive, int64_t leftPercent,
+                      int64_t rightPercent);
 
 // The largest count among levels 1 to 100 (level 0 is never shown).
-int32_t HistogramMaxCount(const std::array<int32_t, 101>& histogram);
+int32_t HistogramMaxCount(const TLevelHistogram& histogram);
 
 // The sort order of two rows of the analysis list by their count texts: the higher count first.
 int AnalizeListCompare(const QString& count1, const QString& count2);

@@ -5,11 +5,10 @@
 #include "audio/levelmath.h"
 #include "audio/mixer.h"
 #include "core/formfont.h"
-#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/placeoutside.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/screennow.h"
 #include "platform/settingskey.h"
 
@@ -25,12 +24,6 @@ constexpr int TitleBarAllowance = 32;
 
 } // namespace
 
-TMeterWindow* MeterWindow = nullptr;
-int64_t MaxLevelLeft = 0;
-int64_t MaxLevelRight = 0;
-int32_t Interval = 0;
-bool Volflag = false;
-
 namespace {
 
 QString percentText(int64_t percent) {
@@ -39,7 +32,10 @@ QString percentText(int64_t percent) {
 
 } // namespace
 
-TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TMeterWindow::TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget* mainWindow,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), show_(show), analysis_(analysis),
+      mainWindow_(mainWindow) {
     setupUi(this);
     ApplyFormFont(this, 12);
     for (QLabel* heading : {Label1, Label2})
@@ -104,16 +100,11 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     connect(ClearButton, &QPushButton::clicked, this, &TMeterWindow::ClearButtonClick);
     connect(AnalyzeButton, &QPushButton::clicked, this, &TMeterWindow::AnalyzeButtonClick);
 
-    ::RefreshVolumeDisplay = [this] {
-        RefreshVolumeDisplay();
-    };
-    ::FinishAnalysis = [this] {
-        FinishAnalysis();
-    };
-    ::StageHidden = [this] {
-        if (analysisWaiting_)
+    // An analysis that found no room beside the stage opens when the stage goes.
+    connect(&show_, &ShowState::stageShownChanged, this, [this](bool shown) {
+        if (!shown && analysisWaiting_)
             showAnalysis();
-    };
+    });
 
     // The mixer first: a failed set-up hides the window, which is hidden already.
     if (!OpenMixer())
@@ -128,9 +119,6 @@ TMeterWindow::TMeterWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
 }
 
 TMeterWindow::~TMeterWindow() {
-    ::RefreshVolumeDisplay = nullptr;
-    ::FinishAnalysis = nullptr;
-    ::StageHidden = nullptr;
     CloseMixer();
     try {
         SaveMeterSettings(Interval, Volflag);
@@ -152,8 +140,8 @@ void TMeterWindow::hideEvent(QHideEvent* event) {
 }
 
 void TMeterWindow::FormShow() {
-    if (MainForm)
-        move(MainForm->x() + 213, MainForm->y());
+    if (mainWindow_)
+        move(mainWindow_->x() + 213, mainWindow_->y());
     RefreshVolumeDisplay();
     ClearButtonClick();
     K2->setChecked(Volflag);
@@ -194,7 +182,9 @@ void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
     litLeft_ = left.segments;
     const ChannelLevel right = RightChannelLevel(peaks->right, MixerState.PeakRange, correction);
 
-    if (CountLevel(left.percent, right.percent) == LevelCount::OutOfRange && !volOverShown_) {
+    if (CountLevel(analysis_.LevelHistogram, show_.AnalysisArmed(), show_.MovieActive(),
+                   left.percent, right.percent) == LevelCount::OutOfRange &&
+        !volOverShown_) {
         // Further ticks go on while the message is up; they open no second one.
         volOverShown_ = true;
         ShowMessage(QStringLiteral("Vol Over!"));
@@ -252,18 +242,22 @@ void TMeterWindow::ClearButtonClick() {
 }
 
 void TMeterWindow::AnalyzeButtonClick() {
-    if (AnalysisArmed)
+    if (show_.AnalysisArmed())
         return;
-    LevelHistogram.fill(0);
-    AnalysisArmed = true;
+    analysis_.LevelHistogram.fill(0);
+    show_.setAnalysisArmed(true);
     AnalyzeButton->setEnabled(false);
 }
 
 void TMeterWindow::FinishAnalysis() {
-    AnalysisArmed = false;
+    show_.setAnalysisArmed(false);
     AnalyzeButton->setEnabled(true);
-    if (AnalyzeWin)
-        showAnalysis();
+    showAnalysis();
+}
+
+void TMeterWindow::playEnded() {
+    if (show_.AnalysisArmed())
+        FinishAnalysis();
 }
 
 void TMeterWindow::showAnalysis() {
@@ -274,19 +268,19 @@ void TMeterWindow::showAnalysis() {
     const QRect television(s.WinShowX, s.WinShowY, std::clamp(s.WinSizeX, 0, 1 << 16),
                            std::clamp(s.WinSizeY, 0, 1 << 16));
     const QPoint preferred = isVisible() ? QPoint(frameGeometry().right() + 1, frameGeometry().y())
-                                         : AnalyzeWin->frameGeometry().topLeft();
-    const QSize frame = AnalyzeWin->frameGeometry().size().expandedTo(AnalyzeWin->size() +
-                                                                      QSize(0, TitleBarAllowance));
+                                         : analysis_.frameGeometry().topLeft();
+    const QSize frame =
+        analysis_.frameGeometry().size().expandedTo(analysis_.size() + QSize(0, TitleBarAllowance));
     const std::optional<QPoint> spot =
         PlaceOutside(PrimaryScreenNow(), television, frame, preferred);
-    if (!spot && StageShown) {
+    if (!spot && show_.StageShown()) {
         // No room beside the stage (a switched display mode): it opens when the stage goes.
         analysisWaiting_ = true;
         return;
     }
-    AnalyzeWin->hide();
+    analysis_.hide();
     if (spot)
-        AnalyzeWin->move(*spot);
-    AnalyzeWin->show();
-    AnalyzeWin->raise();
+        analysis_.move(*spot);
+    analysis_.show();
+    analysis_.raise();
 }

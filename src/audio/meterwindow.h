@@ -10,6 +10,8 @@
 
 class QAction;
 class QMenu;
+class ShowState;
+class TAnalyzeWin;
 
 // The level meter: the live left and right output levels as bars of nine segments with their held
 // maxima, and the master and wave volume bars. A timer samples the mixer's peak meter while the
@@ -18,8 +20,10 @@ class QMenu;
 class TMeterWindow : public QWidget, public Ui::TMeterWindow {
     Q_OBJECT
 public:
-    // Sets up the mixer and loads the interval and the volume correction.
-    explicit TMeterWindow(QWidget* parent = nullptr);
+    // Sets up the mixer and loads the interval and the volume correction. The meter opens beside
+    // the main window when there is one, and shows an analysis's result in its window.
+    TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget* mainWindow = nullptr,
+                 QWidget* parent = nullptr);
     // Closes the mixer and stores the interval and the volume correction.
     ~TMeterWindow() override;
 
@@ -33,6 +37,13 @@ public:
     QAction* N100ms = nullptr;
     TickTimer* Timer = nullptr;
 
+    // The highest left and right levels in percent since the last Clear.
+    int64_t MaxLevelLeft = 0;
+    int64_t MaxLevelRight = 0;
+    // The timer interval in milliseconds and the volume correction, as stored in the settings.
+    int32_t Interval = 0;
+    bool Volflag = false;
+
     // One level sample: of the level now, or as at the steady-clock moment its tick was due. With
     // more ticks following at once, the bars are left for the last of them to draw.
     void TimerTimer(std::optional<int64_t> dueSteadyNs = std::nullopt, bool moreFollow = false);
@@ -44,6 +55,8 @@ public:
     void AnalyzeButtonClick();
     // Ends an armed analysis and shows its result.
     void FinishAnalysis();
+    // A play is over: an armed analysis ends with it.
+    void playEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +72,9 @@ private:
     // Opens the analysis window outside the television's region, or waits for the stage to go.
     void showAnalysis();
 
+    ShowState& show_;
+    TAnalyzeWin& analysis_;
+    const QWidget* mainWindow_;
     std::array<TShape*, 9> leftBar_{};
     std::array<TShape*, 9> rightBar_{};
     // The segments the latest tick lit in each bar.
@@ -67,12 +83,3 @@ private:
     bool volOverShown_ = false;
     bool analysisWaiting_ = false;
 };
-
-extern TMeterWindow* MeterWindow;
-
-// The highest left and right levels in percent since the last Clear.
-extern int64_t MaxLevelLeft;
-extern int64_t MaxLevelRight;
-// The timer interval in milliseconds and the volume correction, as stored in the settings.
-extern int32_t Interval;
-extern bool Volflag;

@@ -2,16 +2,12 @@
 
 #include "audio/mixerrules.h"
 #include "core/errorreport.h"
-#include "core/hooks.h"
 #include "platform/outputmixer.h"
 
 TMixerState MixerState;
 MixerDeviceList* MixerDevices = &OutputMixer();
 
 namespace {
-
-constexpr ErrorCode NoPeakMeter = 0;
-constexpr ErrorCode MixerSetUpFailed = 3;
 
 struct OpenedDevice {
     std::unique_ptr<MixerDevice> handle;
@@ -100,7 +96,6 @@ void writeRaw(const std::optional<MixerId>& control, uint32_t value) {
     if (!MixerState.MixerHandle->unsignedValue(*control))
         return;
     MixerState.MixerHandle->setUnsignedValue(*control, value);
-    CallHook(RefreshVolumeDisplay);
 }
 
 } // namespace
@@ -188,10 +183,8 @@ VolumeSnapshot TakeVolumes() {
 }
 
 void GiveBackVolumes(const VolumeSnapshot& volumes) {
-    const bool master = writeChannels(MixerState.MasterControlId, volumes.master);
-    const bool wave = writeChannels(MixerState.WaveControlId, volumes.wave);
-    if (master || wave)
-        CallHook(RefreshVolumeDisplay);
+    writeChannels(MixerState.MasterControlId, volumes.master);
+    writeChannels(MixerState.WaveControlId, volumes.wave);
 }
 
 VolumeCorrection ReadVolumeCorrection(bool on) {

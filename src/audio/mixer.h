@@ -51,7 +51,8 @@ std::optional<PeakLevels> ReadPeakLevels(std::optional<int64_t> atSteadyNs = std
 // Raw volumes; 0 on any failure.
 uint32_t ReadMasterRaw();
 uint32_t ReadWaveRaw();
-// Write a raw volume and refresh the volume display; dropped when the control cannot be read.
+// Write a raw volume; dropped when the control cannot be read. Whoever changes a volume the
+// level meter did not set tells the meter, which shows the volumes.
 void WriteMasterRaw(uint32_t value);
 void WriteWaveRaw(uint32_t value);
 
@@ -61,7 +62,7 @@ struct VolumeSnapshot {
     std::vector<uint32_t> wave;
 };
 VolumeSnapshot TakeVolumes();
-// Writes the volumes taken and refreshes the volume display; a volume that could not be read when
+// Writes the volumes taken; a volume that could not be read when
 // taken is left alone.
 void GiveBackVolumes(const VolumeSnapshot& volumes);
 

@@ -3,9 +3,17 @@
 #include <QString>
 #include <cstdint>
 
-// Coded reports of the optional facilities: 0 no peak meter, 1 display mode cannot be used,
-// 2 unsupported screen mode, 3 mixer set-up failed, 4 movie larger than the stage.
+// Coded reports of the optional facilities. A code outside the catalogue can still be reported
+// (it reads as an unexpected error), so the type stays a plain number.
 using ErrorCode = int;
+enum ErrorCodes : ErrorCode {
+    NoPeakMeter = 0,
+    DisplayModeUnavailable = 1,
+    ScreenModeUnsupported = 2,
+    MixerSetUpFailed = 3,
+    // Also the playlist window's code for a movie added that is larger than the stage.
+    MovieTooLarge = 4,
+};
 
 struct ErrorLines {
     QString first;

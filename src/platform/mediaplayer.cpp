@@ -90,7 +90,6 @@ public:
     QRect displayRect;
     int error = 0;
     QString errorText;
-    std::optional<bool> wait;
     std::optional<bool> notify;
     quint64 playSerial = 0;
     quint64 lastPlay = 0;
@@ -116,12 +115,11 @@ public:
         errorText = MediaErrorText(fileName, missingPlugins,
                                    text.isEmpty() ? QString::fromUtf8(UnknownError) : text);
     }
-    // The one-shot flags of the next command, with the command's defaults.
-    std::pair<bool, bool> takeFlags(bool waitDefault, bool notifyDefault) {
-        const std::pair flags{wait.value_or(waitDefault), notify.value_or(notifyDefault)};
-        wait.reset();
+    // The one-shot flag of the next command, with the command's default.
+    bool takeNotify(bool notifyDefault) {
+        const bool flag = notify.value_or(notifyDefault);
         notify.reset();
-        return flags;
+        return flag;
     }
 
     bool open();
@@ -337,7 +335,8 @@ void TMediaPlayer::Private::settlePending() {
 
 // ---------------------------------------------------------------------------------------------
 
-TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent), d(std::make_unique<Private>(*this)) {
+TMediaPlayer::TMediaPlayer(QObject* parent)
+    : MediaDevice(parent), d(std::make_unique<Private>(*this)) {
     connect(&d->painter, &VideoPainter::framePainted, this, &TMediaPlayer::framePainted);
 }
 
@@ -365,14 +364,14 @@ QWidget* TMediaPlayer::display() const {
 }
 
 void TMediaPlayer::Open() {
-    d->takeFlags(true, false);
+    d->takeNotify(false);
     Close();
     if (d->open())
         d->succeed();
 }
 
 void TMediaPlayer::Close() {
-    d->takeFlags(true, false);
+    d->takeNotify(false);
     d->succeed();
     if (!d->isOpen())
         return;
@@ -382,7 +381,7 @@ void TMediaPlayer::Close() {
 
 void TMediaPlayer::Play() {
     d->requireOpen();
-    const auto [wait, notify] = d->takeFlags(false, true);
+    const bool notify = d->takeNotify(true);
     d->succeed();
     // A play still owed its notification is superseded by this one.
     d->settlePending();
@@ -399,23 +398,12 @@ void TMediaPlayer::Play() {
         d->fail(PipelineFailed, QString());
         d->failed = true;
         d->settlePending();
-        return;
     }
-    if (!wait)
-        return;
-    // Waits for the end of play, bounded by the movie's length when it is known.
-    const int32_t length = Length();
-    const GstClockTime bound = length > 0 ? (length + 10000) * GST_MSECOND : GST_CLOCK_TIME_NONE;
-    const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS);
-    gst::Owned<GstMessage> message =
-        gst::adopt(gst_bus_timed_pop_filtered(d->bus.get(), bound, types));
-    if (message)
-        d->handle(message.get());
 }
 
 void TMediaPlayer::Stop() {
     d->requireOpen();
-    d->takeFlags(true, false);
+    d->takeNotify(false);
     d->succeed();
     if (gst_element_set_state(d->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
         gst_element_get_state(d->pipeline.get(), nullptr, nullptr, StopTimeout);
@@ -434,8 +422,6 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
     d->displayRect = rect;
     d->painter.setTarget(rect);
 }
-
-void TMediaPlayer::setTimeFormat(TTimeFormat) {}
 
 // A time the pipeline answered, in whole milliseconds; 0 when it did not answer.
 static int32_t answeredMs(bool answered, gint64 ns) {
@@ -458,10 +444,6 @@ int32_t TMediaPlayer::Position() const {
     gint64 position = 0;
     const bool answered = gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position);
     return answeredMs(answered, position);
-}
-
-void TMediaPlayer::setWait(bool wait) {
-    d->wait = wait;
 }
 
 void TMediaPlayer::setNotify(bool notify) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mediadevice.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -20,68 +22,61 @@ public:
 //
 // Video goes to the Display widget through an appsink and is painted scaled into DisplayRect
 // (nearest-neighbour at whole-number magnifications); sound goes through the output stage.
-class TMediaPlayer : public QObject {
+class TMediaPlayer : public MediaDevice {
     Q_OBJECT
 public:
-    enum TTimeFormat { tfMilliseconds };
-
     explicit TMediaPlayer(QObject* parent = nullptr);
     ~TMediaPlayer() override;
 
     // File opened by the next Open.
-    void setFileName(const QString& path);
+    void setFileName(const QString& path) override;
     QString fileName() const;
 
     // Window the video is drawn in; nullptr: nothing is shown. Takes effect at Open, or at once
     // when a device is open.
-    void setDisplay(QWidget* display);
-    QWidget* display() const;
+    void setDisplay(QWidget* display) override;
+    QWidget* display() const override;
 
     // Closes an open device first, then opens FileName and waits, bounded, until it is ready.
     // Error() is 0 on success; the call returns normally either way.
-    void Open();
+    void Open() override;
     // Nothing when no device is open.
-    void Close();
+    void Close() override;
     // Returns at once; with Notify set, exactly one OnNotify follows at the end or after a Stop.
     // Notify is on and Wait off unless set otherwise for this command. Every play owed a
     // notification gets exactly one: at the end of the stream, at a failure, after Stop, when a
     // later Play supersedes it, or when the device is closed (Close, Open); never after the
     // player is destroyed. Play at the end of the movie (there is no rewind) ends at once.
-    // With Wait set it returns only at the end of the movie.
-    void Play();
+    void Play() override;
     // Stops play (the position is kept; Play goes on from there); a pending play notification
     // then arrives (aborted).
-    void Stop();
+    void Stop() override;
 
     // Right after Open: 0, 0 and the frame size (0 x 0 for a file without video); after a set,
     // the rectangle set. 0, 0, 0, 0 while no device is open.
-    QRect DisplayRect() const;
+    QRect DisplayRect() const override;
     // Scales the picture into that rectangle of the Display widget; nothing without video.
-    void setDisplayRect(const QRect& rect);
+    void setDisplayRect(const QRect& rect) override;
 
-    void setTimeFormat(TTimeFormat format);
-    // Length in the time format (milliseconds); 0 while the file does not tell it.
+    // Length in milliseconds; 0 while the file does not tell it.
     int32_t Length() const;
-    // The position being played now, in the time format; 0 while it is not known.
+    // The position being played now, in milliseconds; 0 while it is not known.
     int32_t Position() const;
 
-    // One-shot flags for the next command. Only Play notifies; the other commands always wait.
-    void setWait(bool wait);
-    void setNotify(bool notify);
+    // One-shot flag for the next command: only Play notifies; every other command waits.
+    void setNotify(bool notify) override;
 
     // Code of the last command, 0 = success, and its text: GStreamer's own message, or
     // "原因不明のｴﾗｰ" when it has none; empty when Error is 0. A failure during play also sets it.
-    int Error() const;
-    QString ErrorMessage() const;
+    int Error() const override;
+    QString ErrorMessage() const override;
 
-    bool isOpen() const;
+    bool isOpen() const override;
     // Serial number of the most recent Play with Notify set (0 before the first); a completion
     // notification carries the serial of the play it ends.
-    quint64 lastPlay() const;
+    quint64 lastPlay() const override;
 
 Q_SIGNALS:
-    // One completion notification, delivered on the UI thread as a queued event.
-    void OnNotify(quint64 play);
     // After each frame has been painted into the Display widget.
     void framePainted();
 

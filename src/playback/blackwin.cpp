@@ -1,10 +1,9 @@
 #include "playback/blackwin.h"
 
 #include "core/errorreport.h"
-#include "core/hooks.h"
 #include "core/messages.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/displaymode.h"
 #include "playback/stagehook.h"
 #include "playback/stagesize.h"
@@ -14,10 +13,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TBlackWin* BlackWin = nullptr;
-
-TBlackWin::TBlackWin(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TBlackWin::TBlackWin(ShowState& show, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      show_(show) {
     setupUi(this);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -74,12 +72,11 @@ void TBlackWin::keyPressEvent(QKeyEvent* event) {
 }
 
 void TBlackWin::FormKeyDown() {
-    if (onStartStop)
-        onStartStop();
+    Q_EMIT startStop();
 }
 
 void TBlackWin::FormShow() {
-    StageShown = true;
+    show_.setStageShown(true);
     switchDisplayMode();
     // A box of the switch runs a nested loop, in which the stage may have been hidden again: then
     // nothing of its show may stay behind.
@@ -94,8 +91,7 @@ void TBlackWin::FormHide() {
     SetCursorShown(true);
     // Releasing the switch gives the previous display mode back.
     displayMode_.reset();
-    StageShown = false;
-    CallHook(StageHidden);
+    show_.setStageShown(false);
 }
 
 void TBlackWin::switchDisplayMode() {
@@ -107,13 +103,13 @@ void TBlackWin::switchDisplayMode() {
 
     std::unique_ptr<DisplayModeDevice> device = CreateDisplayMode()();
     if (!device) {
-        ReportError(1);
+        ReportError(DisplayModeUnavailable);
         return;
     }
     if (!device->setExclusiveLevel(this)) {
         device->setNormalLevel(this);
         device.reset();
-        ReportError(1);
+        ReportError(DisplayModeUnavailable);
         return;
     }
     const int first = PlayerSettings.Play32 ? 32 : 24;
@@ -127,7 +123,7 @@ void TBlackWin::switchDisplayMode() {
     device->setNormalLevel(this);
     if (!switched) {
         device.reset();
-        ReportError(2);
+        ReportError(ScreenModeUnsupported);
         return;
     }
     device->flipToNormalSurface();

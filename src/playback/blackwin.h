@@ -5,17 +5,17 @@
 
 #include <QSize>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class DisplayModeDevice;
+class ShowState;
 
 // The stage: a borderless black window on top of all others over the region the scan converter
 // shows. Its child Panel1 is the movie area. Keys and left presses on it are the start/stop input.
 class TBlackWin : public QWidget, public Ui::TBlackWin {
     Q_OBJECT
 public:
-    explicit TBlackWin(QWidget* parent = nullptr);
+    explicit TBlackWin(ShowState& show, QWidget* parent = nullptr);
     ~TBlackWin() override;
 
     // Client area at (left, top) of size width x height, in desktop pixels. A size beyond what
@@ -25,11 +25,12 @@ public:
     void showStage();
     void hideStage();
 
-    // Called for every start/stop input (every key-down, every physical left press).
-    std::function<void()> onStartStop;
-
     // Whether the display mode was switched and the switch is still held.
     bool displayModeChanged() const { return displayMode_ != nullptr; }
+
+Q_SIGNALS:
+    // Every start/stop input: every key-down, every physical left press.
+    void startStop();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,9 +43,8 @@ private:
     void FormKeyDown();
     void switchDisplayMode();
 
+    ShowState& show_;
     std::unique_ptr<DisplayModeDevice> displayMode_;
     // The last stored size that was too large, already told.
     QSize noticedSize_;
 };
-
-extern TBlackWin* BlackWin;

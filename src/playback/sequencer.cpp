@@ -1,35 +1,44 @@
 #include "playback/sequencer.h"
 
 #include "core/errorreport.h"
-#include "core/hooks.h"
+#include "core/log.h"
 #include "core/messages.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
-#include "platform/mediaplayer.h"
+#include "core/showstate.h"
+#include "platform/mediadevice.h"
 #include "playback/blackwin.h"
-#include "playback/placement.h"
 
-PlaybackSequencer::PlaybackSequencer(TMediaPlayer& player, TBlackWin& stage, QObject* parent)
-    : QObject(parent), player_(player), stage_(stage) {
-    connect(&player_, &TMediaPlayer::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
-    stage_.onStartStop = [this] {
-        StageStartStop();
-    };
+PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlackWin& stage,
+                                     QObject* parent)
+    : QObject(parent), show_(show), player_(player), stage_(stage) {
+    connect(&player_, &MediaDevice::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
+    connect(&stage_, &TBlackWin::startStop, this, &PlaybackSequencer::StageStartStop);
 }
 
-void PlaybackSequencer::MoviePlay(const QString& path) {
-    MovieActive = true;
+bool PlaybackSequencer::stillCurrent(quint64 call) {
+    if (moviePlayCalls_ != call)
+        return false;
+    if (!stage_.isVisible()) {
+        player_.Close();
+        return false;
+    }
+    return true;
+}
+
+void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacement> placement) {
+    qCDebug(lcPlayback) << "play" << path << (placement ? "at the row's placement" : "");
+    show_.setMovieActive(true);
     endReplacedPlay();
     const quint64 call = ++moviePlayCalls_;
     player_.setFileName(path);
     const TPlayerSettings& s = PlayerSettings;
     stage_.setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
 
+    // The natural size is read from the device that then plays: the file is opened once.
+    const bool automatic = !placement && PlayerSettings.MovieAuto;
     int32_t naturalWidth = 0;
     int32_t naturalHeight = 0;
-    // The natural size is read from the device that then plays: the file is opened once.
-    bool probed = false;
-    if (PlayerSettings.MovieAuto) {
+    if (automatic) {
         QWidget* display = player_.display();
         player_.setDisplay(nullptr);
         player_.Open();
@@ -43,20 +52,13 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
         const QRect rect = player_.DisplayRect();
         naturalWidth = rect.width() - rect.left();
         naturalHeight = rect.height() - rect.top();
-        probed = true;
     }
 
     stage_.showStage();
-    // A box of the stage's show (the display mode) runs a nested loop, in which a newer movie may
-    // have taken over or the stage may have been hidden again: then this movie is given up.
-    if (moviePlayCalls_ != call)
+    if (!stillCurrent(call))
         return;
-    if (!stage_.isVisible()) {
-        player_.Close();
-        return;
-    }
     player_.setDisplay(stage_.Panel1);
-    if (!probed || !player_.isOpen())
+    if (!automatic || !player_.isOpen())
         player_.Open();
     if (player_.Error() != 0) {
         stage_.hideStage();
@@ -64,90 +66,98 @@ void PlaybackSequencer::MoviePlay(const QString& path) {
         return;
     }
 
-    if (PlayerSettings.MovieAuto) {
-        const MoviePlacement placement = AutoPlacement(
+    if (automatic) {
+        const MoviePlacement fitted = AutoPlacement(
             naturalWidth, naturalHeight, PlayerSettings.WinSizeX, PlayerSettings.WinSizeY);
-        if (placement.tooLarge) {
-            ReportError(4);
-            if (moviePlayCalls_ != call)
+        if (fitted.tooLarge) {
+            ReportError(MovieTooLarge);
+            if (!stillCurrent(call))
                 return;
-            if (!stage_.isVisible()) {
-                player_.Close();
-                return;
-            }
         }
-        PlayerSettings.MovieSizeX = placement.sizeX;
-        PlayerSettings.MovieSizeY = placement.sizeY;
-        PlayerSettings.MovieShowX = placement.showX;
-        PlayerSettings.MovieShowY = placement.showY;
+        // The placement found is the one the options show next.
+        PlayerSettings.MovieSizeX = fitted.sizeX;
+        PlayerSettings.MovieSizeY = fitted.sizeY;
+        PlayerSettings.MovieShowX = fitted.showX;
+        PlayerSettings.MovieShowY = fitted.showY;
     }
+    const MoviePlacement area =
+        placement.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
+                                          PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
 
-    stage_.Panel1->setGeometry(PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
-                               std::max(PlayerSettings.MovieSizeX, 0),
-                               std::max(PlayerSettings.MovieSizeY, 0));
-    player_.setDisplayRect(QRect(0, 0, PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY));
-    player_.setWait(false);
+    stage_.Panel1->setGeometry(area.showX, area.showY, std::max(area.sizeX, 0),
+                               std::max(area.sizeY, 0));
+    player_.setDisplayRect(QRect(0, 0, area.sizeX, area.sizeY));
     player_.setNotify(true);
     stage_.setCursor(Qt::BlankCursor);
     stage_.Panel1->setCursor(Qt::BlankCursor);
     stage_.Panel1->hide();
 
     if (PlayerSettings.KeyWait)
-        MovieCued = true;
+        show_.setPlaybackState(Cued);
     else
         playCued();
 }
 
 void PlaybackSequencer::endReplacedPlay() {
     // The new movie's open closes the device of whatever was cued, playing or held: that play is
-    // over, and its notification no longer ends anything.
+    // over, and its notification no longer ends anything. A blank held gives way too.
     currentPlay_ = 0;
-    MovieCued = false;
-    if (PlaybackState != Idle) {
-        PlaybackState = Idle;
-        finishAnalysisIfArmed();
+    switch (show_.PlaybackState()) {
+    case Playing:
+    case Holding:
+        endPlay();
+        break;
+    case Cued:
+    case BlankHeld:
+        show_.setPlaybackState(Idle);
+        break;
+    case Idle:
+        break;
     }
 }
 
 void PlaybackSequencer::playCued() {
-    MovieCued = false;
     player_.Play();
     currentPlay_ = player_.lastPlay();
     stage_.Panel1->show();
-    PlaybackState = Playing;
+    show_.setPlaybackState(Playing);
+}
+
+void PlaybackSequencer::endPlay() {
+    show_.setPlaybackState(Idle);
+    Q_EMIT playEnded();
 }
 
 void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
-    if (play != currentPlay_)
-        return;
-    if (PlaybackState != Playing)
+    if (play != currentPlay_ || show_.PlaybackState() != Playing)
         return;
     currentPlay_ = 0;
-    MovieActive = false;
+    show_.setMovieActive(false);
     player_.Close();
     if (PlayerSettings.AfterKey) {
-        PlaybackState = Holding;
+        show_.setPlaybackState(Holding);
         return;
     }
-    if (!MoreItemsFollow)
+    if (!show_.MoreItemsFollow())
         stage_.hideStage();
-    PlaybackState = Idle;
-    finishAnalysisIfArmed();
+    endPlay();
 }
 
 void PlaybackSequencer::StageStartStop() {
-    switch (PlaybackState) {
+    qCDebug(lcPlayback) << "start/stop input in" << PlaybackStateName(show_.PlaybackState());
+    switch (show_.PlaybackState()) {
     case Idle:
-        // Only a movie that is cued starts, even when KeyWait was switched off after it was cued;
-        // with nothing cued (a stage up between playlist rows, a show still opening) the input
+        // With nothing cued (a stage up between playlist rows, a show still opening) the input
         // does nothing, rather than fail at the operator for want of a device.
-        if (MovieCued) {
-            stage_.Panel1->hide();
-            playCued();
-        }
+        break;
+    case Cued:
+        // A cued movie starts even when KeyWait was switched off after it was cued.
+        stage_.Panel1->hide();
+        playCued();
         break;
     case Playing:
-        PlaybackState = Idle;
+        // Idle first: the notification that the stop causes then ends nothing.
+        show_.setPlaybackState(Idle);
         currentPlay_ = 0;
         // Another command (Info) may have closed the device already: the stage goes all the same.
         if (player_.isOpen()) {
@@ -155,20 +165,20 @@ void PlaybackSequencer::StageStartStop() {
             player_.Close();
         }
         stage_.hideStage();
-        MoreItemsFollow = false;
-        finishAnalysisIfArmed();
+        show_.setMoreItemsFollow(false);
+        Q_EMIT playEnded();
         break;
     case Holding:
         // A hold is released even when AfterKey was switched off during it.
-        if (!MoreItemsFollow)
+        if (!show_.MoreItemsFollow())
             stage_.hideStage();
-        PlaybackState = Idle;
-        finishAnalysisIfArmed();
+        endPlay();
+        break;
+    case BlankHeld:
+        // A blank is stopped as a movie is, and with it the playlist run.
+        show_.setMoreItemsFollow(false);
+        stage_.hideStage();
+        show_.setPlaybackState(Idle);
         break;
     }
-}
-
-void PlaybackSequencer::finishAnalysisIfArmed() {
-    if (AnalysisArmed)
-        CallHook(FinishAnalysis);
 }

@@ -1,35 +1,51 @@
 #pragma once
 
+#include "playback/placement.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
-class TMediaPlayer;
+class MediaDevice;
+class ShowState;
 class TBlackWin;
 
 // Plays one movie file on the stage: positions and shows the stage, opens the movie in the main
 // window's media player with the stage's panel as its video window, places it, and starts it or
-// leaves it cued for the start input. Owns PlaybackState and MovieActive.
+// leaves it cued for the start input. The only writer of the show's playback state and of
+// MovieActive, but for a playlist run's blanks.
 class PlaybackSequencer : public QObject {
     Q_OBJECT
 public:
-    PlaybackSequencer(TMediaPlayer& player, TBlackWin& stage, QObject* parent = nullptr);
+    PlaybackSequencer(ShowState& show, MediaDevice& player, TBlackWin& stage,
+                      QObject* parent = nullptr);
 
-    void MoviePlay(const QString& path);
+    // Plays the movie at the placement the settings give (automatic with MovieAuto, else the
+    // stored one), or at the placement given (a playlist row's), whatever MovieAuto says.
+    void MoviePlay(const QString& path, std::optional<MoviePlacement> placement = std::nullopt);
     // The completion notification of a play; one of an earlier, replaced play is ignored.
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
     void StageStartStop();
 
+Q_SIGNALS:
+    // A play is over: it ended, was stopped, its hold released, or a newer movie replaced it.
+    void playEnded();
+
 private:
     void endReplacedPlay();
     void playCued();
-    void finishAnalysisIfArmed();
+    // The show goes back to Idle after a play.
+    void endPlay();
+    // Whether the MoviePlay call numbered call still owns the player and the stage after a box.
+    bool stillCurrent(quint64 call);
 
-    TMediaPlayer& player_;
+    ShowState& show_;
+    MediaDevice& player_;
     TBlackWin& stage_;
     // The play whose end the sequencer waits for; 0 while none is current.
     quint64 currentPlay_ = 0;
-    // Counts the calls of MoviePlay, so that one resumed after a box knows whether it still
-    // owns the player.
+    // Counts the calls of MoviePlay: a box (the display mode, a movie too large) runs a nested
+    // loop, in which a newer movie may take over or the stage may go.
     quint64 moviePlayCalls_ = 0;
 };

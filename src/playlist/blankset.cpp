@@ -5,8 +5,6 @@
 #include "playlist/itemdialog.h"
 #include "playlist/playlistrules.h"
 
-TBlankSet* BlankSet = nullptr;
-
 TBlankSet::TBlankSet(QWidget* parent) : QDialog(parent, ItemDialogFlags) {
     setupUi(this);
     SetUpItemDialog(this, QSize(169, 62), OK, Cancel);

@@ -25,6 +25,7 @@ enum ListError : int {
     ListNotAList = 1,
     ListOtherVersion = 2,
     ListSaveFailed = 3,
+    // 4 is the error dialog's MovieTooLarge, which the playlist window reports in its own box.
 };
 
 // One record. Name is the raw name field: the caption's bytes, then 0 bytes to the end.

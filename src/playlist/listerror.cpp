@@ -1,18 +1,20 @@
 #include "playlist/listerror.h"
 
+#include "core/errorreport.h"
 #include "core/messages.h"
+#include "playlist/ksxformat.h"
 
 QString ListErrorText(int code) {
     switch (code) {
-    case 0:
+    case ListOpenFailed:
         return QStringLiteral("リストのオープンに失敗しました");
-    case 1:
+    case ListNotAList:
         return QStringLiteral("このファイルはリストファイルではありません");
-    case 2:
+    case ListOtherVersion:
         return QStringLiteral("このリストはバージョンが違います");
-    case 3:
+    case ListSaveFailed:
         return QStringLiteral("リストのセーブに失敗しました");
-    case 4:
+    case MovieTooLarge:
         return QStringLiteral("ムービーがWindowサイズ以上です\nWindowサイズ内だけ表示します");
     default:
         return QStringLiteral("予期せぬエラーです(Err:%1)\n作者に連絡して下さい").arg(code);

@@ -2,11 +2,11 @@
 
 #include "audio/mixer.h"
 #include "core/centreonscreen.h"
+#include "core/errorreport.h"
 #include "core/filedialogs.h"
 #include "core/filedrop.h"
 #include "core/formatduration.h"
 #include "core/formfont.h"
-#include "core/hooks.h"
 #include "core/messages.h"
 #include "platform/mediaplayer.h"
 #include "playlist/blankset.h"
@@ -26,8 +26,6 @@
 #include <QStyle>
 #include <algorithm>
 
-TMovieList* MovieList = nullptr;
-
 namespace {
 
 const QString MovieFilter =
@@ -44,7 +42,7 @@ constexpr int SubItemCountRole = Qt::UserRole + 1;
 
 } // namespace
 
-TMovieList::TMovieList(QWidget* parent)
+TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -53,7 +51,8 @@ TMovieList::TMovieList(QWidget* parent)
       SaveDialog(QStringLiteral("SaveDialog"),
                  [this] { return CreateSaveDialog(this, SaveFilter, QStringLiteral("KSX")); }),
       LoadDialog(QStringLiteral("LoadDialog"),
-                 [this] { return CreateOpenDialog(this, LoadFilter); }) {
+                 [this] { return CreateOpenDialog(this, LoadFilter); }),
+      movSetup_(movSetup), blankSet_(blankSet) {
     setupUi(this);
     ApplyFormFont(this, 12);
     ApplyFormFont(ListView, 15);
@@ -240,13 +239,13 @@ void TMovieList::showTotalTime() {
 }
 
 void TMovieList::AddMovie(const QString& path) {
-    CallHook(ShowOpeningNotice);
+    Q_EMIT openingStarted();
     QCoreApplication::processEvents();
     MediaPlayer->setFileName(path);
     MediaPlayer->Open();
     if (MediaPlayer->Error() != 0) {
         ShowMessage(MediaPlayer->ErrorMessage());
-        CallHook(HideOpeningNotice);
+        Q_EMIT openingEnded();
         return;
     }
     bool appended = false;
@@ -255,8 +254,7 @@ void TMovieList::AddMovie(const QString& path) {
     const QSize natural(rect.width() - rect.left(), rect.height() - rect.top());
     const NewMoviePlacement placement = PlacementForNewMovie(natural, PlayerSettings);
     if (placement.tooLarge)
-        ShowListError(4);
-    MediaPlayer->setTimeFormat(TMediaPlayer::tfMilliseconds);
+        ShowListError(MovieTooLarge);
     const int32_t lengthMs = MediaPlayer->Length();
     setRow(item, NewMovieItem(path, lengthMs, natural, placement.shown, placement.position,
                               GetMasterVolume(), GetWaveVolume()));
@@ -264,7 +262,7 @@ void TMovieList::AddMovie(const QString& path) {
     MediaPlayer->Close();
     if (appended)
         scrollToEnd();
-    CallHook(HideOpeningNotice);
+    Q_EMIT openingEnded();
 }
 
 void TMovieList::MovieAddClick() {
@@ -365,16 +363,16 @@ void TMovieList::SetupClick() {
 }
 
 void TMovieList::editMovie(int index, PlaylistItem item) {
-    MovSetup->FillFrom(item, PlayerSettings);
-    if (MovSetup->exec() != QDialog::Accepted)
+    movSetup_.FillFrom(item, PlayerSettings);
+    if (movSetup_.exec() != QDialog::Accepted)
         return;
-    MovSetup->TakeInto(item);
+    movSetup_.TakeInto(item);
     setRow(ListView->topLevelItem(index), item);
 }
 
 void TMovieList::editBlank(int index, PlaylistItem item) {
     const int32_t oldSeconds = SubItemNumber(item, SubLengthMs) / 1000;
-    const std::optional<int32_t> seconds = BlankSet->AskSeconds(oldSeconds);
+    const std::optional<int32_t> seconds = blankSet_.AskSeconds(oldSeconds);
     if (!seconds)
         return;
     const int64_t lengthMs = int64_t{*seconds} * 1000;

@@ -14,6 +14,8 @@
 class QFileDialog;
 class TMediaPlayer;
 class TRowDrag;
+class TMovSetup;
+class TBlankSet;
 
 // The playlist window. The rows of the playlist live in its list view and nowhere else, for as
 // long as the program runs: each row holds a caption and its sub-item texts, the first six shown
@@ -27,7 +29,8 @@ class TRowDrag;
 class TMovieList : public QDialog, public Ui::TMovieList {
     Q_OBJECT
 public:
-    explicit TMovieList(QWidget* parent = nullptr);
+    // Edits a movie row in the movie item dialog and a blank in the blank dialog.
+    TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent = nullptr);
     ~TMovieList() override;
 
     // Probes added movies; never the player that plays them.
@@ -67,6 +70,11 @@ public:
     PlaylistItem row(int index) const;
     QList<PlaylistItem> rows() const;
 
+Q_SIGNALS:
+    // A movie file is being opened: the notice is shown, drawn before this returns.
+    void openingStarted();
+    void openingEnded();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -96,7 +104,7 @@ private:
     void editMovie(int index, PlaylistItem item);
     void editBlank(int index, PlaylistItem item);
 
+    TMovSetup& movSetup_;
+    TBlankSet& blankSet_;
     TRowDrag* rowDrag_ = nullptr;
 };
-
-extern TMovieList* MovieList;

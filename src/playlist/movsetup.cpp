@@ -5,8 +5,6 @@
 #include "core/maskededit.h"
 #include "playlist/itemdialog.h"
 
-TMovSetup* MovSetup = nullptr;
-
 namespace {
 
 QString withoutLastCharacter(QString text) {

@@ -24,5 +24,3 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
-
-extern TMovSetup* MovSetup;

@@ -8,10 +8,12 @@
 #include "core/errorwindow.h"
 #include "core/formatduration.h"
 #include "core/formfont.h"
+#include "core/showstate.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 #include "playlist/playlistitem.h"
+#include "support/playlistwindow.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -30,14 +32,50 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+// A window made for a test, with the objects its constructor was handed: they go after it.
+struct MadeWindow {
+    template <typename Part> Part& keep(std::unique_ptr<Part> part) {
+        Part& kept = *part;
+        parts.push_back(std::move(part));
+        return kept;
+    }
+    std::vector<std::unique_ptr<QObject>> parts;
+    std::unique_ptr<QWidget> window;
+};
+
+using WindowMaker = std::function<MadeWindow()>;
 
 template <typename Window> WindowMaker maker() {
     return [] {
-        return std::unique_ptr<QWidget>(std::make_unique<Window>());
+        MadeWindow made;
+        made.window = std::make_unique<Window>();
+        return made;
+    };
+}
+
+// The playlist window with the item dialogs it opens.
+WindowMaker playlistMaker() {
+    return [] {
+        MadeWindow made;
+        TMovSetup& movSetup = made.keep(std::make_unique<TMovSetup>());
+        TBlankSet& blankSet = made.keep(std::make_unique<TBlankSet>());
+        made.window = std::make_unique<TMovieList>(movSetup, blankSet);
+        return made;
+    };
+}
+
+// The level meter with the show's state and the analysis window it reports to.
+WindowMaker meterMaker() {
+    return [] {
+        MadeWindow made;
+        ShowState& show = made.keep(std::make_unique<ShowState>());
+        TAnalyzeWin& analysis = made.keep(std::make_unique<TAnalyzeWin>());
+        made.window = std::make_unique<TMeterWindow>(show, analysis);
+        return made;
     };
 }
 
@@ -122,21 +160,22 @@ void TestFormLook::cleanupTestCase() {
 void TestFormLook::textsFitAndKeepApart_data() {
     QTest::addColumn<WindowMaker>("make");
     QTest::newRow("main window") << maker<TMainWin>();
-    QTest::newRow("playlist") << maker<TMovieList>();
+    QTest::newRow("playlist") << playlistMaker();
     QTest::newRow("movie properties") << maker<TMovSetup>();
     QTest::newRow("blank") << maker<TBlankSet>();
     QTest::newRow("options") << maker<TOptionWin>();
     QTest::newRow("info") << maker<Tinfo>();
     QTest::newRow("opening notice") << maker<TOpenInfo>();
     QTest::newRow("about") << maker<TAboutBox>();
-    QTest::newRow("level meter") << maker<TMeterWindow>();
+    QTest::newRow("level meter") << meterMaker();
     QTest::newRow("analysis") << maker<TAnalyzeWin>();
     QTest::newRow("error") << maker<TErrorWindow>();
 }
 
 void TestFormLook::textsFitAndKeepApart() {
     QFETCH(WindowMaker, make);
-    const std::unique_ptr<QWidget> window = make();
+    const MadeWindow made = make();
+    const std::unique_ptr<QWidget>& window = made.window;
     window->ensurePolished();
     QStringList faults;
     QList<std::pair<QWidget*, TextPlace>> placed;
@@ -201,7 +240,8 @@ void TestFormLook::listCellsShowWholeValues() {
     QFETCH(int, column);
     QFETCH(int, sub);
     QFETCH(QString, widest);
-    TMovieList list;
+    PlaylistWindows windows;
+    TMovieList& list = *windows.list;
     PlaylistItem row = NewMovieItem(QStringLiteral("/movies/a.avi"), 2000, QSize(160, 120),
                                     QSize(640, 480), QPoint(0, 0), 75, 75);
     row.subItems[sub] = widest;
@@ -229,7 +269,8 @@ void TestFormLook::listCellsShowWholeValues() {
 
 // The save dialog's filter reads as the form names it, once.
 void TestFormLook::fileDialogsNameEachFilterOnce() {
-    TMovieList list;
+    PlaylistWindows windows;
+    TMovieList& list = *windows.list;
     const auto shown = [](QFileDialog* dialog) {
         auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QStringList items;

@@ -2,8 +2,9 @@
 #include "app/infowin.h"
 #include "app/mainwin.h"
 #include "app/openinfo.h"
+#include "app/startup.h"
 #include "core/formatduration.h"
-#include "core/processflags.h"
+#include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "playlist/movielist.h"
 #include "support/fixtures.h"
@@ -74,37 +75,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<TMainWin> main_;
-    std::unique_ptr<Tinfo> info_;
-    std::unique_ptr<TAboutBox> about_;
-    std::unique_ptr<TMovieList> list_;
-    std::unique_ptr<TOpenInfo> notice_;
+    // The main window with the dialogs its commands open, as the program makes them.
+    std::unique_ptr<KestruneWindows> windows_;
     QTemporaryDir files_;
 };
 
 void TestInfoDialogs::initTestCase() {
     env_ = std::make_unique<TestEnvironment>();
-    main_ = std::make_unique<TMainWin>();
-    info_ = std::make_unique<Tinfo>();
-    info = info_.get();
-    about_ = std::make_unique<TAboutBox>();
-    AboutBox = about_.get();
-    list_ = std::make_unique<TMovieList>();
-    MovieList = list_.get();
-    notice_ = std::make_unique<TOpenInfo>();
-    OpenInfo = notice_.get();
+    windows_ = std::make_unique<KestruneWindows>(QStringList{});
 }
 
 void TestInfoDialogs::cleanupTestCase() {
-    OpenInfo = nullptr;
-    MovieList = nullptr;
-    AboutBox = nullptr;
-    info = nullptr;
-    notice_.reset();
-    list_.reset();
-    about_.reset();
-    info_.reset();
-    main_.reset();
+    windows_.reset();
     env_.reset();
 }
 
@@ -151,16 +133,17 @@ void TestInfoDialogs::infoShowsMovie() {
     QFETCH(int, lengthMs);
     QFETCH(QString, size);
     QFETCH(QString, time);
+    Tinfo& info = windows_->info();
 
     const QString longPath =
         QStringLiteral("/home/operator/") + QString(200, u'x') + QStringLiteral("/ムービー.avi");
-    info->ShowMovie(longPath, width, height, lengthMs);
-    QCOMPARE(info->filename->text(), longPath);
-    QCOMPARE(info->size->text(), size);
-    QCOMPARE(info->time->text(), time);
+    info.ShowMovie(longPath, width, height, lengthMs);
+    QCOMPARE(info.filename->text(), longPath);
+    QCOMPARE(info.size->text(), size);
+    QCOMPARE(info.time->text(), time);
     // A long name is cut at the label's right edge; neither the label nor the dialog grows.
-    QCOMPARE(info->filename->geometry(), QRect(88, 16, 177, 16));
-    QCOMPARE(info->QDialog::size(), QSize(277, 120));
+    QCOMPARE(info.filename->geometry(), QRect(88, 16, 177, 16));
+    QCOMPARE(info.QDialog::size(), QSize(277, 120));
 }
 
 void TestInfoDialogs::infoLeftOnlyWithOk_data() {
@@ -171,8 +154,9 @@ void TestInfoDialogs::infoLeftOnlyWithOk_data() {
 
 void TestInfoDialogs::infoLeftOnlyWithOk() {
     QFETCH(QString, attempt);
+    Tinfo& info = windows_->info();
 
-    const Qt::WindowFlags flags = info->windowFlags();
+    const Qt::WindowFlags flags = info.windowFlags();
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowSystemMenuHint));
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
@@ -180,16 +164,16 @@ void TestInfoDialogs::infoLeftOnlyWithOk() {
     bool stillUp = false;
     OnNextModal([&](QWidget*) {
         if (attempt == QLatin1String("Escape"))
-            QTest::keyClick(info, Qt::Key_Escape);
+            QTest::keyClick(&info, Qt::Key_Escape);
         else
-            info->close();
+            info.close();
         QCoreApplication::processEvents();
-        stillUp = info->isVisible();
-        QTest::mouseClick(info->Button1, Qt::LeftButton);
+        stillUp = info.isVisible();
+        QTest::mouseClick(info.Button1, Qt::LeftButton);
     });
     QStringList unexpected;
     GuardUnexpectedModals(&unexpected);
-    QCOMPARE(info->exec(), int(QDialog::Accepted));
+    QCOMPARE(info.exec(), int(QDialog::Accepted));
     QVERIFY(stillUp);
     QCOMPARE(unexpected, QStringList{});
 }
@@ -207,6 +191,8 @@ void TestInfoDialogs::infoCommandOnMovie() {
     QFETCH(QString, size);
     const QString path = Fixture(kind);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
+    TMainWin& main = windows_->main();
+    Tinfo& info = windows_->info();
 
     QString shownName;
     QString shownSize;
@@ -215,15 +201,15 @@ void TestInfoDialogs::infoCommandOnMovie() {
     QStringList unexpected;
     chooseFile(path);
     OnNextModal([&](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(info));
-        shownName = info->filename->text();
-        shownSize = info->size->text();
-        shownTime = info->time->text();
-        openWhileShown = main_->MediaPlayer1->isOpen();
-        QTest::mouseClick(info->Button1, Qt::LeftButton);
+        QCOMPARE(modal, static_cast<QWidget*>(&info));
+        shownName = info.filename->text();
+        shownSize = info.size->text();
+        shownTime = info.time->text();
+        openWhileShown = main.MediaPlayer1->isOpen();
+        QTest::mouseClick(info.Button1, Qt::LeftButton);
     });
     GuardUnexpectedModals(&unexpected);
-    main_->Info1->trigger();
+    main.Info1->trigger();
 
     QCOMPARE(unexpected, QStringList{});
     QCOMPARE(shownName, path);
@@ -236,82 +222,87 @@ void TestInfoDialogs::infoCommandOnMovie() {
     QVERIFY2(std::abs(ms - FixtureInfo(kind).lengthMs) <= 100, qPrintable(shownTime));
     // Only opened for the dialog, never played, and closed when it is left.
     QVERIFY(openWhileShown);
-    QVERIFY(!main_->MediaPlayer1->isOpen());
-    QCOMPARE(main_->MediaPlayer1->display(), nullptr);
-    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!main.MediaPlayer1->isOpen());
+    QCOMPARE(main.MediaPlayer1->display(), nullptr);
+    QCOMPARE(windows_->show().PlaybackState(), Idle);
 }
 
 void TestInfoDialogs::infoCommandCancelled() {
     QStringList unexpected;
     OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     GuardUnexpectedModals(&unexpected);
-    main_->Info1->trigger();
+    windows_->main().Info1->trigger();
     QCOMPARE(unexpected, QStringList{});
 }
 
 void TestInfoDialogs::infoCommandOnBrokenFile() {
+    TMainWin& main = windows_->main();
+    Tinfo& info = windows_->info();
     const QString path = files_.filePath(QStringLiteral("broken.avi"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("this is not a movie\n");
     file.close();
-    info->filename->setText(QStringLiteral("previous"));
+    info.filename->setText(QStringLiteral("previous"));
 
     QStringList boxTexts;
     QStringList unexpected;
     chooseFile(path);
     PressOnNextModal(QStringLiteral("OK"), &boxTexts);
     GuardUnexpectedModals(&unexpected);
-    main_->Info1->trigger();
+    main.Info1->trigger();
 
     // Only the player's own error text, in a plain box; the information dialog stays away.
     QCOMPARE(unexpected, QStringList{});
     QCOMPARE(boxTexts,
-             (QStringList{QStringLiteral("Kestrune"), main_->MediaPlayer1->ErrorMessage()}));
-    QVERIFY(!main_->MediaPlayer1->ErrorMessage().isEmpty());
-    QCOMPARE(info->filename->text(), QStringLiteral("previous"));
+             (QStringList{QStringLiteral("Kestrune"), main.MediaPlayer1->ErrorMessage()}));
+    QVERIFY(!main.MediaPlayer1->ErrorMessage().isEmpty());
+    QCOMPARE(info.filename->text(), QStringLiteral("previous"));
 }
 
 void TestInfoDialogs::aboutBox() {
-    QCOMPARE(AboutBox->windowTitle(), QStringLiteral("Kestrune"));
-    QCOMPARE(AboutBox->size(), QSize(242, 161));
-    QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Kestrune"));
-    QCOMPARE(AboutBox->Version->text(), QStringLiteral("Version 0.05"));
-    QCOMPARE(AboutBox->MakeDate->text(), QStringLiteral("1998/09/20"));
-    QCOMPARE(AboutBox->ProgramIcon->geometry(), QRect(8, 8, 33, 33));
+    TAboutBox& about = windows_->about();
+    QCOMPARE(about.windowTitle(), QStringLiteral("Kestrune"));
+    QCOMPARE(about.size(), QSize(242, 161));
+    QCOMPARE(about.ProductName->text(), QStringLiteral("Kestrune"));
+    QCOMPARE(about.Version->text(), QStringLiteral("Version 0.05"));
+    QCOMPARE(about.MakeDate->text(), QStringLiteral("1998/09/20"));
+    QCOMPARE(about.ProgramIcon->geometry(), QRect(8, 8, 33, 33));
     // The icon really is drawn (its resource and the SVG support are there).
-    QVERIFY(drawn(AboutBox->ProgramIcon->pixmap()));
+    QVERIFY(drawn(about.ProgramIcon->pixmap()));
     // Whole texts: the labels that size themselves are as wide as their text.
-    for (QLabel* label : {AboutBox->ProductName, AboutBox->MakeDate})
+    for (QLabel* label : {about.ProductName, about.MakeDate})
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
 
     bool okDefault = false;
     OnNextModal([&](QWidget*) {
-        okDefault = AboutBox->OKButton->isDefault();
-        QTest::keyClick(AboutBox, Qt::Key_Return);
+        okDefault = about.OKButton->isDefault();
+        QTest::keyClick(&about, Qt::Key_Return);
     });
     QStringList unexpected;
     GuardUnexpectedModals(&unexpected);
-    main_->About1->trigger();
+    windows_->main().About1->trigger();
     QCOMPARE(unexpected, QStringList{});
     QVERIFY(okDefault);
-    QCOMPARE(AboutBox->result(), int(QDialog::Accepted));
+    QCOMPARE(about.result(), int(QDialog::Accepted));
 }
 
 void TestInfoDialogs::openingNoticeOverPlaylist() {
-    const Qt::WindowFlags flags = OpenInfo->windowFlags();
+    TOpenInfo& notice = windows_->openInfo();
+    TMovieList& list = windows_->playlist();
+    const Qt::WindowFlags flags = notice.windowFlags();
     QVERIFY(!(flags & Qt::WindowCloseButtonHint));
     QVERIFY(!(flags & Qt::WindowSystemMenuHint));
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
-    QCOMPARE(OpenInfo->Label1->text(), QStringLiteral("ムービーオープン中"));
-    QVERIFY(OpenInfo->Label1->font().bold());
+    QCOMPARE(notice.Label1->text(), QStringLiteral("ムービーオープン中"));
+    QVERIFY(notice.Label1->font().bold());
 
     // Wherever the playlist window is, the notice stands at the same place over it.
     for (const QPoint at : {QPoint(100, 50), QPoint(300, 220)}) {
-        MovieList->move(at);
-        OpenInfo->show();
-        QCOMPARE(OpenInfo->pos(), at + QPoint(238, 144));
-        OpenInfo->hide();
+        list.move(at);
+        notice.show();
+        QCOMPARE(notice.pos(), at + QPoint(238, 144));
+        notice.hide();
     }
 }
 

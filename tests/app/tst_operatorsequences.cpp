@@ -13,13 +13,12 @@
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
 #include "core/errorwindow.h"
-#include "core/hooks.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "playback/blackwin.h"
 #include "playlist/movielist.h"
 #include "playlist/playlistitem.h"
-#include "playlist/playplaylist.h"
+#include "playlist/playlistrun.h"
 #include "support/fixtures.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
@@ -122,7 +121,8 @@ QString textsOf(QWidget* widget) {
 class OperatorWalk : public QObject {
     Q_OBJECT
 public:
-    OperatorWalk(quint32 seed, int actions) : rng_(seed), actionsWanted_(actions) {
+    OperatorWalk(KestruneWindows& windows, quint32 seed, int actions)
+        : w_(windows), rng_(seed), actionsWanted_(actions) {
         for (const Weighted& w : Actions)
             totalWeight_ += w.weight;
     }
@@ -130,6 +130,11 @@ public:
     void start() { scheduleNext(); }
     // MoviePlay runs: a box inside it may stand between the stage's show and the movie's start.
     int moviePlays = 0;
+    void play(const QString& path) {
+        ++moviePlays;
+        w_.main().MoviePlay(path);
+        --moviePlays;
+    }
     bool finished() const { return finished_ && depth_ == 0; }
     const QString& failure() const { return failure_; }
     QString recent() const {
@@ -193,21 +198,21 @@ private:
         }
         switch (chosen.act) {
         case Act::OpenGood:
-            ::MoviePlay(good);
+            play(good);
             break;
         case Act::OpenLarge:
-            ::MoviePlay(large);
+            play(large);
             break;
         case Act::OpenSoundOnly:
-            ::MoviePlay(soundOnly);
+            play(soundOnly);
             break;
         case Act::OpenBroken:
-            ::MoviePlay(broken);
+            play(broken);
             break;
         case Act::DropGood:
         case Act::DropFifo:
             ++moviePlays;
-            MainWin->WMDropFiles({chosen.act == Act::DropGood ? good : fifo});
+            w_.main().WMDropFiles({chosen.act == Act::DropGood ? good : fifo});
             --moviePlays;
             break;
         case Act::Key:
@@ -216,8 +221,8 @@ private:
             startStop(chosen.act);
             break;
         case Act::RightClick:
-            if (BlackWin->isVisible())
-                QTest::mouseClick(BlackWin->windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
+            if (stage().isVisible())
+                QTest::mouseClick(stage().windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
             break;
         case Act::ToggleKeyWait:
             PlayerSettings.KeyWait = !PlayerSettings.KeyWait;
@@ -235,11 +240,11 @@ private:
             runPlaylist();
             break;
         case Act::ClearPlaylist:
-            MovieList->replaceRows({});
+            w_.playlist().replaceRows({});
             break;
         case Act::ArmAnalysis:
-            if (MeterWindow->AnalyzeButton->isEnabled())
-                MeterWindow->AnalyzeButton->click();
+            if (w_.meter().AnalyzeButton->isEnabled())
+                w_.meter().AnalyzeButton->click();
             break;
         case Act::AnswerDialog:
         case Act::Wait:
@@ -250,22 +255,22 @@ private:
     }
 
     void startStop(Act act) {
-        if (!BlackWin->isVisible())
+        if (!stage().isVisible())
             return;
-        const bool cued = PlaybackState == Idle && MovieCued;
-        QWindow* stage = BlackWin->windowHandle();
+        const bool cued = state() == Cued;
+        QWindow* stage = this->stage().windowHandle();
         if (act == Act::Key)
             QTest::keyClick(stage, Qt::Key_Space);
         else if (act == Act::LeftClick)
             QTest::mouseClick(stage, Qt::LeftButton, {}, QPoint(5, 5));
         else
             QTest::mouseDClick(stage, Qt::LeftButton, {}, QPoint(5, 5));
-        if (cued && !QApplication::activeModalWidget() && PlaybackState != Playing)
+        if (cued && !QApplication::activeModalWidget() && state() != Playing)
             fail(QStringLiteral("the start input did not start the cued movie"));
     }
 
     void runPlaylist() {
-        if (runs_ > 0)
+        if (running())
             return;
         QList<PlaylistItem> rows;
         const int count = std::uniform_int_distribution<int>(1, 4)(rng_);
@@ -277,15 +282,13 @@ private:
                 rows << NewMovieItem(kind == 3 ? broken : good, 1000, QSize(160, 120),
                                      QSize(160, 120), QPoint(0, 0), 50, 50);
         }
-        MovieList->replaceRows(rows);
-        ++runs_;
-        PlayPlaylist();
-        --runs_;
+        w_.playlist().replaceRows(rows);
+        w_.run().start(rows);
     }
 
     // The end: answers what is open and ends what plays, checking as it goes.
     void drain() {
-        if (!QApplication::activeModalWidget() && PlaybackState == Idle && !MovieCued && runs_ == 0)
+        if (!QApplication::activeModalWidget() && state() == Idle && !running())
             finished_ = true;
         release();
         check();
@@ -294,10 +297,9 @@ private:
     void release() {
         if (QWidget* modal = QApplication::activeModalWidget())
             answer(modal);
-        else if (BlackWin->isVisible() && (PlaybackState != Idle || MovieCued))
-            QTest::keyClick(BlackWin->windowHandle(), Qt::Key_Space);
-        else if (runs_ > 0)
-            MovieList->replaceRows({});
+        else if (stage().isVisible() && state() != Idle)
+            QTest::keyClick(stage().windowHandle(), Qt::Key_Space);
+        // Else a run moves on by itself: a blank with the stage hidden ends in its time.
     }
 
     void checkBox(QWidget* modal) {
@@ -307,12 +309,10 @@ private:
     }
 
     QString stateText() const {
-        QStringList parts{QStringLiteral("state %1").arg(int(PlaybackState))};
-        if (MovieCued)
-            parts << QStringLiteral("cued");
-        if (BlackWin->isVisible())
+        QStringList parts{QString::fromLatin1(PlaybackStateName(state()))};
+        if (w_.stage().isVisible())
             parts << QStringLiteral("stage up");
-        if (runs_)
+        if (running())
             parts << QStringLiteral("in a run");
         if (QWidget* modal = QApplication::activeModalWidget())
             parts << QStringLiteral("box: ") + textsOf(modal).replace(QLatin1Char('\n'), u' ');
@@ -328,23 +328,28 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (modal)
             checkBox(modal);
-        const bool stageUp = BlackWin->isVisible();
+        const bool stageUp = stage().isVisible();
         const bool settled = !modal && moviePlays == 0;
-        if (stageUp && settled && runs_ == 0 && PlaybackState == Idle && !MovieCued)
+        if (stageUp && settled && !running() && state() == Idle)
             fail(QStringLiteral("the stage is up with nothing cued, playing or held"));
         if (!stageUp && !CursorShownMemory)
             fail(QStringLiteral("the cursor is hidden with the stage hidden"));
-        if (!stageUp && BlackWin->displayModeChanged())
+        if (!stageUp && stage().displayModeChanged())
             fail(QStringLiteral("the display mode is held with the stage hidden"));
-        if (!stageUp && settled && (PlaybackState != Idle || MovieCued))
+        // A blank after a movie that could not be opened is held with the stage hidden.
+        if (!stageUp && settled && state() != Idle && state() != BlankHeld)
             fail(QStringLiteral("a movie is cued, playing or held with the stage hidden"));
+        if (state() == BlankHeld && !running())
+            fail(QStringLiteral("a blank is held with no run"));
+        if (w_.show().StageShown() != stageUp)
+            fail(QStringLiteral("the show does not know whether the stage is up"));
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible() && qobject_cast<QDialog*>(window) &&
                 !isOnScreen(window->geometry()))
                 fail(QStringLiteral("a dialog lies off the screen: ") + textsOf(window));
         }
-        if (stageUp && AnalyzeWin->isVisible() &&
-            AnalyzeWin->frameGeometry().intersects(BlackWin->geometry()))
+        if (stageUp && w_.analysis().isVisible() &&
+            w_.analysis().frameGeometry().intersects(stage().geometry()))
             fail(QStringLiteral("the analysis window covers the stage"));
     }
 
@@ -354,12 +359,16 @@ private:
         finished_ = true;
     }
 
+    TPlaybackState state() const { return w_.show().PlaybackState(); }
+    TBlackWin& stage() const { return w_.stage(); }
+    bool running() const { return w_.run().isRunning(); }
+
+    KestruneWindows& w_;
     std::mt19937 rng_;
     int totalWeight_ = 0;
     int actionsWanted_;
     int actionsDone_ = 0;
     int depth_ = 0;
-    int runs_ = 0;
     bool finished_ = false;
     QString failure_;
     QStringList history_;
@@ -389,7 +398,7 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
     qInfo("walk of %d actions, KESTRUNE_WALK_SEED=%u", actions, seed);
 
     KestruneWindows windows({});
-    OperatorWalk walk(seed, actions);
+    OperatorWalk walk(windows, seed, actions);
     walk.good = Fixture(FixtureKind::MotionJpegAvi);
     walk.large = Fixture(FixtureKind::MpegProgram);
     walk.soundOnly = Fixture(FixtureKind::AudioOnly);
@@ -397,13 +406,7 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
     walk.fifo = fifo;
     QVERIFY(!walk.good.isEmpty() && !walk.large.isEmpty() && !walk.soundOnly.isEmpty() &&
             !walk.broken.isEmpty());
-    MeterWindow->show();
-    const std::function<void(const QString&)> play = ::MoviePlay;
-    ::MoviePlay = [&walk, play](const QString& path) {
-        ++walk.moviePlays;
-        play(path);
-        --walk.moviePlays;
-    };
+    windows.meter().show();
 
     walk.start();
     QTRY_VERIFY_WITH_TIMEOUT(walk.finished(), 600000);
@@ -416,7 +419,7 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
                                        "are above)")
                             .arg(walk.failure())
                             .arg(seed)));
-    QVERIFY(!BlackWin->isVisible());
+    QVERIFY(!windows.stage().isVisible());
     QVERIFY(CursorShownMemory);
 }
 

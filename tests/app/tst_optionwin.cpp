@@ -1,5 +1,6 @@
 #include "app/mainwin.h"
 #include "app/optionwin.h"
+#include "app/startup.h"
 #include "core/settingsstore.h"
 #include "playback/placement.h"
 #include "support/modal.h"
@@ -131,24 +132,22 @@ private Q_SLOTS:
     void okStoresAutomaticPlacement();
 
 private:
+    // The settings folders the windows are made and destroyed in.
+    std::unique_ptr<TestEnvironment> caseEnv_;
+    std::unique_ptr<KestruneWindows> windows_;
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<TMainWin> main_;
-    std::unique_ptr<TOptionWin> options_;
     QStringList unexpected_;
 };
 
 // Like the program, the tests create the windows once and reuse the options dialog.
 void TestOptionWin::initTestCase() {
-    TestEnvironment env;
-    main_ = std::make_unique<TMainWin>();
-    options_ = std::make_unique<TOptionWin>();
-    OptionWin = options_.get();
+    caseEnv_ = std::make_unique<TestEnvironment>();
+    windows_ = std::make_unique<KestruneWindows>(QStringList{});
 }
 
 void TestOptionWin::cleanupTestCase() {
-    OptionWin = nullptr;
-    options_.reset();
-    main_.reset();
+    windows_.reset();
+    caseEnv_.reset();
 }
 
 // Every test starts from a first run: no settings file, the defaults in memory.
@@ -205,7 +204,8 @@ void TestOptionWin::confirm_data() {
     QTest::newRow("full-width digits and sign from the input method")
         << "MovieAuto=0"
         << QStringList{"WinShowX:－１０", "WinSizeX:８００", "MovSizeX:６４０", "MovSizeY:２４０"}
-        << "" << "MovieAuto=0 WinShowX=-10 WinSizeX=800 MovieSizeX=640 MovieSizeY=240";
+        << ""
+        << "MovieAuto=0 WinShowX=-10 WinSizeX=800 MovieSizeX=640 MovieSizeY=240";
 }
 
 void TestOptionWin::confirm() {
@@ -213,24 +213,26 @@ void TestOptionWin::confirm() {
     QFETCH(QStringList, typed);
     QFETCH(QString, cameBackWith);
     QFETCH(QString, stored);
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
 
     PlayerSettings = settingsWith(before);
     const bool message = !cameBackWith.isEmpty();
     QStringList boxTexts;
     QString back;
     OnNextModal([&](QWidget*) {
-        typeEntries(OptionWin, typed);
-        ClickButton(OptionWin, QStringLiteral("OK"));
+        typeEntries(options, typed);
+        ClickButton(options, QStringLiteral("OK"));
     });
     if (message) {
         PressOnNextModal(QStringLiteral("OK"), &boxTexts);
         OnNextModal([&](QWidget*) {
-            back = OptionWin->MovSizeX->fieldText() + u',' + OptionWin->MovSizeY->fieldText();
-            ClickButton(OptionWin, QStringLiteral("OK"));
+            back = options->MovSizeX->fieldText() + u',' + options->MovSizeY->fieldText();
+            ClickButton(options, QStringLiteral("OK"));
         });
     }
     GuardUnexpectedModals(&unexpected_);
-    main_->option1->trigger();
+    main.option1->trigger();
 
     QCOMPARE(unexpected_, QStringList{});
     if (message) {
@@ -253,22 +255,24 @@ void TestOptionWin::closeWithoutOk_data() {
 
 void TestOptionWin::closeWithoutOk() {
     QFETCH(QString, how);
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
 
     const TPlayerSettings current = settingsWith(QStringLiteral("WinShowX=12 MovieSizeY=300"));
     PlayerSettings = current;
     const QByteArray fileBefore = env_->readSettings();
     OnNextModal([&](QWidget*) {
-        typeEntries(OptionWin, {QStringLiteral("WinShowX:99"), QStringLiteral("MovSizeX:100"),
-                                QStringLiteral("AutoFlag: "), QStringLiteral("KeyWaitFlag: ")});
+        typeEntries(options, {QStringLiteral("WinShowX:99"), QStringLiteral("MovSizeX:100"),
+                              QStringLiteral("AutoFlag: "), QStringLiteral("KeyWaitFlag: ")});
         if (how == QLatin1String("Cancel"))
-            ClickButton(OptionWin, how);
+            ClickButton(options, how);
         else if (how == QLatin1String("Escape"))
-            QTest::keyClick(OptionWin, Qt::Key_Escape);
+            QTest::keyClick(options, Qt::Key_Escape);
         else
-            OptionWin->close();
+            options->close();
     });
     GuardUnexpectedModals(&unexpected_);
-    main_->option1Click();
+    main.option1Click();
     QCOMPARE(unexpected_, QStringList{});
     QCOMPARE(describe(PlayerSettings), describe(current));
     QCOMPARE(env_->readSettings(), fileBefore);
@@ -277,11 +281,11 @@ void TestOptionWin::closeWithoutOk() {
     QString reopened;
     QString reopenedUsable;
     OnNextModal([&](QWidget*) {
-        reopened = shown(OptionWin);
-        reopenedUsable = usable(OptionWin);
-        ClickButton(OptionWin, QStringLiteral("Cancel"));
+        reopened = shown(options);
+        reopenedUsable = usable(options);
+        ClickButton(options, QStringLiteral("Cancel"));
     });
-    main_->option1Click();
+    main.option1Click();
     QCOMPARE(reopened, describe(current));
     QCOMPARE(reopenedUsable, QStringLiteral("movie:0 others:1"));
 }
@@ -300,53 +304,57 @@ void TestOptionWin::autoFlagGovernsMovieFields() {
     QFETCH(bool, movieAuto);
     QFETCH(QString, atOpening);
     QFETCH(QString, afterClick);
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
 
     // The dialog is reused: the previous opening left the box in the other state.
     PlayerSettings.MovieAuto = !movieAuto;
-    OnNextModal([](QWidget*) { ClickButton(OptionWin, QStringLiteral("Cancel")); });
-    main_->option1Click();
+    OnNextModal([options](QWidget*) { ClickButton(options, QStringLiteral("Cancel")); });
+    main.option1Click();
 
     PlayerSettings.MovieAuto = movieAuto;
     QString opening;
     QString clicked;
     OnNextModal([&](QWidget*) {
-        opening = usable(OptionWin);
-        QTest::mouseClick(OptionWin->AutoFlag, Qt::LeftButton, {}, QPoint(6, 8));
-        clicked = usable(OptionWin);
-        ClickButton(OptionWin, QStringLiteral("Cancel"));
+        opening = usable(options);
+        QTest::mouseClick(options->AutoFlag, Qt::LeftButton, {}, QPoint(6, 8));
+        clicked = usable(options);
+        ClickButton(options, QStringLiteral("Cancel"));
     });
     GuardUnexpectedModals(&unexpected_);
-    main_->option1Click();
+    main.option1Click();
     QCOMPARE(unexpected_, QStringList{});
     QCOMPARE(opening, atOpening);
     QCOMPARE(clicked, afterClick);
 }
 
 void TestOptionWin::focusTabOrderAndDefault() {
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
     PlayerSettings.MovieAuto = false;
     QStringList order;
     QString focusAtOpening;
     QString focusAfterMessage;
     bool okDefault = false;
     OnNextModal([&](QWidget*) {
-        AwaitActive(OptionWin);
+        AwaitActive(options);
         focusAtOpening = QApplication::focusWidget()->objectName();
-        okDefault = OptionWin->OK->isDefault() && !OptionWin->Cancel->isDefault();
+        okDefault = options->OK->isDefault() && !options->Cancel->isDefault();
         for (int i = 0; i < 15; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
         // Enter in a field presses the default button.
-        TabInAndType(OptionWin->MovShowX, QStringLiteral("100[Return]"));
+        TabInAndType(options->MovShowX, QStringLiteral("100[Return]"));
     });
     PressOnNextModal(QStringLiteral("OK"));
     OnNextModal([&](QWidget*) {
-        AwaitActive(OptionWin);
+        AwaitActive(options);
         focusAfterMessage = QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     GuardUnexpectedModals(&unexpected_);
-    main_->option1Click();
+    main.option1Click();
 
     QCOMPARE(unexpected_, QStringList{});
     QCOMPARE(focusAtOpening, QStringLiteral("OK"));
@@ -361,15 +369,17 @@ void TestOptionWin::focusTabOrderAndDefault() {
 }
 
 void TestOptionWin::okStoresAutomaticPlacement() {
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
     // A 200 x 150 movie placed automatically on the 640 x 480 stage: three times, centred.
     const MoviePlacement placed = AutoPlacement(200, 150, 640, 480);
     PlayerSettings.MovieShowX = placed.showX;
     PlayerSettings.MovieShowY = placed.showY;
     PlayerSettings.MovieSizeX = placed.sizeX;
     PlayerSettings.MovieSizeY = placed.sizeY;
-    OnNextModal([](QWidget*) { ClickButton(OptionWin, QStringLiteral("OK")); });
+    OnNextModal([options](QWidget*) { ClickButton(options, QStringLiteral("OK")); });
     GuardUnexpectedModals(&unexpected_);
-    main_->option1Click();
+    main.option1Click();
     QCOMPARE(unexpected_, QStringList{});
 
     ResetProcessState();

@@ -16,6 +16,7 @@
 #include "support/modal.h"
 #include "support/testenv.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include <QDir>
@@ -36,10 +37,17 @@
 namespace {
 
 // Shows the main window of a start without arguments, dismissing its About box.
-void showMainWindow() {
+void showMainWindow(TMainWin& main) {
     OnNextModal([](QWidget* about) { qobject_cast<QDialog*>(about)->accept(); });
-    MainWin->show();
+    main.show();
     QTRY_VERIFY(PendingModalActions() == 0);
+}
+
+// Whether a main window is still there: after the program's end none may be.
+bool mainWindowRemains() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](QWidget* window) { return qobject_cast<TMainWin*>(window) != nullptr; });
 }
 
 void drop(QWidget* target, const QStringList& paths) {
@@ -111,45 +119,47 @@ void TestStartup::windowsAreCreatedInOrderWithTheirNames() {
     TestEnvironment env;
     KestruneWindows windows({});
     const std::pair<QWidget*, const char*> expected[] = {
-        {MainWin, "TMainWin"},         {BlackWin, "TBlackWin"}, {MovieList, "TMovieList"},
-        {MeterWindow, "TMeterWindow"}, {AboutBox, "TAboutBox"},
+        {&windows.main(), "TMainWin"},       {&windows.stage(), "TBlackWin"},
+        {&windows.playlist(), "TMovieList"}, {&windows.meter(), "TMeterWindow"},
+        {&windows.about(), "TAboutBox"},
     };
     for (const auto& [window, className] : expected) {
         QVERIFY(window);
         QCOMPARE(window->metaObject()->className(), className);
     }
-    QCOMPARE(MainWin->objectName(), QStringLiteral("MainWin"));
-    QCOMPARE(BlackWin->objectName(), QStringLiteral("BlackWin"));
-    QVERIFY(!BlackWin->isVisible());
+    QCOMPARE(windows.main().objectName(), QStringLiteral("MainWin"));
+    QCOMPARE(windows.stage().objectName(), QStringLiteral("BlackWin"));
+    QVERIFY(!windows.stage().isVisible());
 }
 
 void TestStartup::mainWindowLayout() {
     TestEnvironment env;
     KestruneWindows windows({});
-    showMainWindow();
-    QCOMPARE(MainWin->windowTitle(), QStringLiteral("Kestrune"));
-    QCOMPARE(MainWin->centralWidget()->size(), QSize(205, 1));
-    QCOMPARE(MainWin->size(), QSize(205, MainWin->MainMenu1->height() + 1));
+    TMainWin& main = windows.main();
+    showMainWindow(main);
+    QCOMPARE(main.windowTitle(), QStringLiteral("Kestrune"));
+    QCOMPARE(main.centralWidget()->size(), QSize(205, 1));
+    QCOMPARE(main.size(), QSize(205, main.MainMenu1->height() + 1));
     // Every top-level item shows, none is folded away behind an extension button.
-    for (QAction* top : MainWin->MainMenu1->actions())
-        QVERIFY2(MainWin->MainMenu1->actionGeometry(top).right() < 205, qPrintable(top->text()));
-    QCOMPARE(MainWin->minimumSize(), MainWin->maximumSize());
-    QVERIFY(!(MainWin->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(MainWin->windowFlags() & Qt::WindowMinimizeButtonHint);
+    for (QAction* top : main.MainMenu1->actions())
+        QVERIFY2(main.MainMenu1->actionGeometry(top).right() < 205, qPrintable(top->text()));
+    QCOMPARE(main.minimumSize(), main.maximumSize());
+    QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(main.windowFlags() & Qt::WindowMinimizeButtonHint);
     // Started with QT_SCALE_FACTOR=2: sizes stay in device pixels.
-    QCOMPARE(MainWin->devicePixelRatioF(), 1.0);
-    QCOMPARE(MainWin->windowHandle()->devicePixelRatio(), 1.0);
+    QCOMPARE(main.devicePixelRatioF(), 1.0);
+    QCOMPARE(main.windowHandle()->devicePixelRatio(), 1.0);
 
     QStringList titles;
-    for (QAction* top : MainWin->MainMenu1->actions())
+    for (QAction* top : main.MainMenu1->actions())
         titles << top->text();
     QCOMPARE(titles, (QStringList{"&File", "&Option", "&LevelMeter", "&Help"}));
     QStringList fileItems;
-    for (QAction* item : MainWin->File1->actions())
+    for (QAction* item : main.File1->actions())
         fileItems << item->objectName() + QLatin1Char('=') + item->text();
     QCOMPARE(fileItems, (QStringList{"Open1=&Open", "Info1=&Info", "List1=&List", "Exit1=E&xit"}));
     QStringList helpItems;
-    for (QAction* item : MainWin->Help1->actions())
+    for (QAction* item : main.Help1->actions())
         helpItems << item->objectName() + QLatin1Char('=') + item->text();
     QCOMPARE(helpItems, (QStringList{"Help2=&Help", "About1=&About"}));
 }
@@ -157,71 +167,75 @@ void TestStartup::mainWindowLayout() {
 void TestStartup::startWithoutArgumentShowsAboutBeforeTheMainWindow() {
     TestEnvironment env;
     KestruneWindows windows({});
+    TMainWin& main = windows.main();
     bool mainWasOnScreen = true;
     QWidget* shown = nullptr;
     OnNextModal([&](QWidget* modal) {
         shown = modal;
-        mainWasOnScreen = MainWin->windowHandle() && MainWin->windowHandle()->isVisible();
+        mainWasOnScreen = main.windowHandle() && main.windowHandle()->isVisible();
         qobject_cast<QDialog*>(modal)->accept();
     });
-    MainWin->show();
-    QCOMPARE(shown, static_cast<QWidget*>(AboutBox));
+    main.show();
+    QCOMPARE(shown, static_cast<QWidget*>(&windows.about()));
     QVERIFY(!mainWasOnScreen);
-    QVERIFY(MainWin->windowHandle()->isVisible());
+    QVERIFY(main.windowHandle()->isVisible());
 }
 
 void TestStartup::startWithArgumentsPlaysTheFirstOnceTheWindowIsUp() {
     TestEnvironment env;
     const QString first = QStringLiteral("/nonexistent/first.avi");
     KestruneWindows windows({first, QStringLiteral("/nonexistent/second.avi")});
+    TMainWin& main = windows.main();
     QStringList texts;
     bool mainWasOnScreen = false;
     OnNextModal([&](QWidget* modal) {
         texts = WidgetTexts(modal);
-        mainWasOnScreen = MainWin->windowHandle()->isVisible();
+        mainWasOnScreen = main.windowHandle()->isVisible();
         ClickButton(modal, QStringLiteral("OK"));
     });
-    MainWin->show();
+    main.show();
     QTRY_VERIFY(PendingModalActions() == 0);
     QVERIFY(mainWasOnScreen);
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune")); // the player's error, not the About box
-    QCOMPARE(MainWin->MediaPlayer1->fileName(), first);
-    QVERIFY(!AboutBox->isVisible());
+    QCOMPARE(main.MediaPlayer1->fileName(), first);
+    QVERIFY(!windows.about().isVisible());
 }
 
 void TestStartup::dropPlaysTheFirstFileTakenWhole() {
     TestEnvironment env;
     KestruneWindows windows({});
-    showMainWindow();
+    TMainWin& main = windows.main();
+    showMainWindow(main);
     const QString longPath =
         QStringLiteral("/nonexistent/") + QString(300, QLatin1Char('m')) + QStringLiteral(".avi");
     PressOnNextModal(QStringLiteral("OK"));
-    drop(MainWin, {longPath, QStringLiteral("/nonexistent/other.avi")});
+    drop(&main, {longPath, QStringLiteral("/nonexistent/other.avi")});
     QTRY_VERIFY(PendingModalActions() == 0);
-    QCOMPARE(MainWin->MediaPlayer1->fileName(), longPath);
+    QCOMPARE(main.MediaPlayer1->fileName(), longPath);
 }
 
 void TestStartup::exitEndsEveryLoopWhileOtherWindowsAreOpen() {
     TestEnvironment env;
     KestruneWindows windows({});
-    showMainWindow();
-    MainWin->LevelMeter1Click();
-    QVERIFY(MeterWindow->isVisible());
+    TMainWin& main = windows.main();
+    showMainWindow(main);
+    main.LevelMeter1Click();
+    QVERIFY(windows.meter().isVisible());
     // The playlist window's modal loop is running when Exit comes.
-    OnNextModal([](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(MovieList));
-        MainWin->Exit1Click();
+    OnNextModal([&](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(&windows.playlist()));
+        main.Exit1Click();
     });
     bool listReturned = false;
     QTimer::singleShot(0, [&] {
-        MainWin->List1Click();
+        main.List1Click();
         listReturned = true;
     });
     const LoopGuard guard;
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!guard.forced());
     QVERIFY(listReturned);
-    QVERIFY(ApplicationEnding);
+    QVERIFY(main.ending());
 }
 
 void TestStartup::failureInAHandlerIsShownAndTheLoopGoesOn() {
@@ -252,20 +266,20 @@ void TestStartup::failureAtStartEndsTheProgramWithStatusZero() {
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune"));
     QVERIFY(texts.contains(QStringLiteral("Invalid data type for 'WinSizeX'.")));
     QCOMPARE(env.readSettings(), bad);
-    QVERIFY(!MainWin);
+    QVERIFY(!mainWindowRemains());
 }
 
 // A service stop that comes while the About box of the start is open, before the main loop runs.
 void TestStartup::quitSignalDuringTheOpeningAboutBoxEndsTheProgram() {
     TestEnvironment env;
     OnNextModal([](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(AboutBox));
+        QVERIFY(qobject_cast<TAboutBox*>(modal));
         ::raise(SIGTERM);
     });
     const LoopGuard guard;
     QCOMPARE(RunWindows({}), 0);
     QVERIFY2(!guard.forced(), "the program went on after the signal");
-    QVERIFY(!MainWin);
+    QVERIFY(!mainWindowRemains());
 }
 
 void TestStartup::helpOpensTheManualInTheUsersLanguage_data() {
@@ -292,10 +306,10 @@ void TestStartup::helpOpensTheManualInTheUsersLanguage() {
     TestEnvironment env;
     QLocale::setDefault(locale);
     KestruneWindows windows({});
-    showMainWindow();
-    MainWin->Help2Click();
+    showMainWindow(windows.main());
+    windows.main().Help2Click();
     QLocale::setDefault(QLocale(QLocale::C));
-    auto* help = MainWin->findChild<THelpWindow*>();
+    auto* help = windows.main().findChild<THelpWindow*>();
     QVERIFY(help);
     QVERIFY(help->isVisible());
     QVERIFY2(help->source().toLocalFile().endsWith(page), qPrintable(help->source().toString()));
@@ -309,10 +323,10 @@ void TestStartup::helpWithoutManualSaysSo() {
     QDir folder(QCoreApplication::applicationDirPath());
     QVERIFY(folder.rename(QStringLiteral("manual"), QStringLiteral("manual.away")));
     KestruneWindows windows({});
-    showMainWindow();
+    showMainWindow(windows.main());
     QStringList texts;
     PressOnNextModal(QStringLiteral("OK"), &texts);
-    MainWin->Help2Click();
+    windows.main().Help2Click();
     QVERIFY(folder.rename(QStringLiteral("manual.away"), QStringLiteral("manual")));
     QVERIFY(texts.join(QLatin1Char('\n')).contains(QStringLiteral("kestrune.hlp")));
 }
@@ -336,23 +350,25 @@ void TestStartup::playlistFileOpensInThePlaylistWindow() {
     QCOMPARE(WritePlaylistFile(path, {NewBlankItem(), NewBlankItem()}).outcome,
              PlaylistWriteResult::Written);
     KestruneWindows windows(dropped ? QStringList{} : QStringList{path});
+    TMainWin& main = windows.main();
+    TMovieList& playlist = windows.playlist();
     if (dropped)
-        showMainWindow();
+        showMainWindow(main);
     int rows = -1;
     bool answered = false;
     OnNextModal([&](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(MovieList));
-        rows = MovieList->ListView->topLevelItemCount();
+        QCOMPARE(modal, static_cast<QWidget*>(&playlist));
+        rows = playlist.ListView->topLevelItemCount();
         answered = true;
         ClickButton(modal, QStringLiteral("閉じる"));
     });
     if (dropped)
-        drop(MainWin, {path});
+        drop(&main, {path});
     else
-        MainWin->show();
+        main.show();
     QTRY_VERIFY(answered);
     QCOMPARE(rows, 2);
-    QVERIFY(!AboutBox->isVisible());
+    QVERIFY(!windows.about().isVisible());
 }
 
 void TestStartup::commandLineRequests_data() {

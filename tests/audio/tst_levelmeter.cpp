@@ -4,13 +4,11 @@
 #include "audio/meterwindow.h"
 #include "audio/mixer.h"
 #include "core/formfont.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/testenv.h"
-
-#include "core/hooks.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -72,7 +70,6 @@ void TestLevelMeter::initTestCase() {
 void TestLevelMeter::init() {
     ClearModalActions();
     ResetProcessState();
-    LevelHistogram.fill(0);
 }
 
 void TestLevelMeter::channelLevels_data() {
@@ -169,25 +166,25 @@ void TestLevelMeter::correctionUsesTheAmplitudeGain() {
 }
 
 void TestLevelMeter::analysisCountsTheLargerLevelOnlyWhileArmedAndActive() {
-    QCOMPARE(CountLevel(40, 55), LevelCount::NotCounted);
-    AnalysisArmed = true;
-    QCOMPARE(CountLevel(40, 55), LevelCount::NotCounted);
-    MovieActive = true;
-    QCOMPARE(CountLevel(40, 55), LevelCount::Counted);
-    QCOMPARE(CountLevel(0, 0), LevelCount::Counted);
-    QCOMPARE(CountLevel(20, 101), LevelCount::OutOfRange);
-    QCOMPARE(LevelHistogram[55], 1);
-    QCOMPARE(LevelHistogram[0], 1);
-    QCOMPARE(std::accumulate(LevelHistogram.begin(), LevelHistogram.end(), 0), 2);
+    TLevelHistogram histogram{};
+    QCOMPARE(CountLevel(histogram, false, false, 40, 55), LevelCount::NotCounted);
+    QCOMPARE(CountLevel(histogram, false, true, 40, 55), LevelCount::NotCounted);
+    QCOMPARE(CountLevel(histogram, true, false, 40, 55), LevelCount::NotCounted);
+    QCOMPARE(CountLevel(histogram, true, true, 40, 55), LevelCount::Counted);
+    QCOMPARE(CountLevel(histogram, true, true, 0, 0), LevelCount::Counted);
+    QCOMPARE(CountLevel(histogram, true, true, 20, 101), LevelCount::OutOfRange);
+    QCOMPARE(histogram[55], 1);
+    QCOMPARE(histogram[0], 1);
+    QCOMPARE(std::accumulate(histogram.begin(), histogram.end(), 0), 2);
     // Level 0 is counted but never sets the scale.
-    LevelHistogram[0] = 1000;
-    QCOMPARE(HistogramMaxCount(LevelHistogram), 1);
+    histogram[0] = 1000;
+    QCOMPARE(HistogramMaxCount(histogram), 1);
 }
 
 void TestLevelMeter::analysisGraphAndList() {
     TAnalyzeWin window;
-    LevelHistogram[50] = 10;
-    LevelHistogram[20] = 5;
+    window.LevelHistogram[50] = 10;
+    window.LevelHistogram[20] = 5;
     window.show();
     const QImage& image = window.surface();
     const auto rowOf = [&image](int y) {
@@ -233,7 +230,7 @@ void TestLevelMeter::analysisGraphAndList() {
 
     // Showing it again rebuilds it and drops the highlight.
     window.hide();
-    LevelHistogram.fill(0);
+    window.LevelHistogram.fill(0);
     window.show();
     QCOMPARE(rowOf(101), 0);
     window.AnalizeList->setCurrentItem(window.AnalizeList->topLevelItem(0));
@@ -244,7 +241,9 @@ void TestLevelMeter::meterLayout() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
     QCOMPARE(meter.windowTitle(), QStringLiteral("Level"));
     QCOMPARE(meter.size(), QSize(141, 215));
     QVERIFY(meter.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -273,8 +272,10 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
-    Volflag = false;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
+    meter.Volflag = false;
     meter.show();
     DoubleControl* peak = mixer.control(0, peakId);
     QVERIFY(peak);
@@ -309,8 +310,8 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     QCOMPARE(meter.RMaxLevel->text(), QStringLiteral("0%"));
 
     // A right level beyond full scale during an analysis is refused with one message.
-    AnalysisArmed = true;
-    MovieActive = true;
+    show.setAnalysisArmed(true);
+    show.setMovieActive(true);
     peak->peaks = {0, -32768};
     MixerState.PeakRange = 16384;
     // Ticks while the message is up open no second one (one that opens is closed at once).
@@ -332,7 +333,7 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     meter.TimerTimer();
     QVERIFY(texts.contains(QStringLiteral("Vol Over!")));
     QCOMPARE(moreBoxes, 0);
-    QCOMPARE(std::accumulate(LevelHistogram.begin(), LevelHistogram.end(), 0), 0);
+    QCOMPARE(std::accumulate(analysis.LevelHistogram.begin(), analysis.LevelHistogram.end(), 0), 0);
 }
 
 // Counts the paint events of a window's widgets.
@@ -350,8 +351,10 @@ void TestLevelMeter::unchangedLevelsRedrawNothing() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
-    Volflag = false;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
+    meter.Volflag = false;
     meter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&meter));
     DoubleControl* peak = mixer.control(0, peakId);
@@ -378,7 +381,9 @@ void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
     mixer.control(0, masterId)->value = 32768;
     mixer.control(0, waveId)->value = 65535;
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
     meter.show();
     QCOMPARE(meter.MasterVol->value(), 50);
     QCOMPARE(meter.MVol->text(), QStringLiteral("50%"));
@@ -389,10 +394,11 @@ void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
     QCOMPARE(GetMasterVolume(), 70);
     QCOMPARE(meter.MVol->text(), QStringLiteral("70%"));
 
-    // A volume set elsewhere (the playlist) shows on the bars, and moving them by program writes
-    // nothing more.
+    // A volume set elsewhere (the playlist, which then tells the meter) shows on the bars, and
+    // moving them by program writes nothing more.
     const size_t writes = mixer.writes.size();
     SetWaveVolume(25);
+    meter.RefreshVolumeDisplay();
     QCOMPARE(meter.WaveVol->value(), 75);
     QCOMPARE(meter.WVol->text(), QStringLiteral("25%"));
     QCOMPARE(mixer.writes.size(), writes + 1);
@@ -412,7 +418,9 @@ void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter(show, analysis);
     meter.show();
     QWidget* target = meter.findChild<QWidget*>(widget);
     QVERIFY(target);
@@ -453,21 +461,21 @@ void TestLevelMeter::intervalAndCorrectionSurviveARestart() {
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
     env.writeSettings("[General]\nWinSizeX=640\n");
+    ShowState show;
+    TAnalyzeWin analysis;
     {
-        TMeterWindow meter;
-        QCOMPARE(Interval, 10);
-        QVERIFY(Volflag);
+        TMeterWindow meter(show, analysis);
+        QCOMPARE(meter.Interval, 10);
+        QVERIFY(meter.Volflag);
         QVERIFY(meter.N10ms->isChecked());
         meter.findChild<QAction*>(item)->trigger();
         QCOMPARE(meter.Timer->interval(), interval);
         meter.K2->trigger();
-        QVERIFY(!Volflag);
+        QVERIFY(!meter.Volflag);
     }
-    Interval = 0;
-    Volflag = true;
-    TMeterWindow meter;
-    QCOMPARE(Interval, interval);
-    QVERIFY(!Volflag);
+    TMeterWindow meter(show, analysis);
+    QCOMPARE(meter.Interval, interval);
+    QVERIFY(!meter.Volflag);
     QVERIFY(meter.findChild<QAction*>(item)->isChecked());
     QVERIFY(!meter.N10ms->isChecked());
     QCOMPARE(meter.Timer->interval(), interval);
@@ -484,8 +492,10 @@ void TestLevelMeter::storedIntervalOffTheMenuIsKept() {
     UseMixerDevices use(&mixer);
     env.writeSettings("[General]\nInterval=7\nVolflag=0\n");
     {
-        TMeterWindow meter;
-        QCOMPARE(Interval, 7);
+        ShowState show;
+        TAnalyzeWin analysis;
+        TMeterWindow meter(show, analysis);
+        QCOMPARE(meter.Interval, 7);
         for (const QAction* item : meter.K1->actions())
             QVERIFY2(!item->isChecked(), qPrintable(item->text()));
         QCOMPARE(meter.Timer->interval(), 10);
@@ -497,26 +507,30 @@ void TestLevelMeter::armingAndFinishing() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
+    ShowState show;
     TAnalyzeWin analysis;
-    AnalyzeWin = &analysis;
-    LevelHistogram[7] = 3;
-    meter.AnalyzeButton->click();
-    QVERIFY(AnalysisArmed);
-    QVERIFY(!meter.AnalyzeButton->isEnabled());
-    QCOMPARE(LevelHistogram[7], 0);
-    LevelHistogram[7] = 2;
-    meter.AnalyzeButtonClick(); // armed already: the counts stay
-    QCOMPARE(LevelHistogram[7], 2);
-    meter.ClearButtonClick();
-    QCOMPARE(LevelHistogram[7], 2);
+    TMeterWindow meter(show, analysis);
+    // A play that ends with nothing armed shows no analysis.
+    meter.playEnded();
+    QVERIFY(!analysis.isVisible());
+    QVERIFY(meter.AnalyzeButton->isEnabled());
 
-    CallHook(FinishAnalysis);
-    QVERIFY(!AnalysisArmed);
+    analysis.LevelHistogram[7] = 3;
+    meter.AnalyzeButton->click();
+    QVERIFY(show.AnalysisArmed());
+    QVERIFY(!meter.AnalyzeButton->isEnabled());
+    QCOMPARE(analysis.LevelHistogram[7], 0);
+    analysis.LevelHistogram[7] = 2;
+    meter.AnalyzeButtonClick(); // armed already: the counts stay
+    QCOMPARE(analysis.LevelHistogram[7], 2);
+    meter.ClearButtonClick();
+    QCOMPARE(analysis.LevelHistogram[7], 2);
+
+    meter.playEnded();
+    QVERIFY(!show.AnalysisArmed());
     QVERIFY(meter.AnalyzeButton->isEnabled());
     QVERIFY(analysis.isVisible());
     QCOMPARE(analysis.AnalizeList->topLevelItem(0)->text(0), QStringLiteral("7"));
-    AnalyzeWin = nullptr;
 }
 
 // The analysis opens where it covers nothing of the television's region; where the screen leaves
@@ -525,17 +539,17 @@ void TestLevelMeter::analysisKeepsOffTheTelevision() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     UseMixerDevices use(&mixer);
-    TMeterWindow meter;
+    ShowState show;
     TAnalyzeWin analysis;
-    AnalyzeWin = &analysis;
+    TMeterWindow meter(show, analysis);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     analysis.move(0, 0);
 
     PlayerSettings.WinSizeX = 320;
     PlayerSettings.WinSizeY = 240;
-    StageShown = true;
+    show.setStageShown(true);
     meter.AnalyzeButton->click();
-    CallHook(FinishAnalysis);
+    meter.playEnded();
     QVERIFY(analysis.isVisible());
     QVERIFY(!analysis.frameGeometry().intersects(QRect(0, 0, 320, 240)));
     QVERIFY(screen.contains(analysis.geometry()));
@@ -545,13 +559,11 @@ void TestLevelMeter::analysisKeepsOffTheTelevision() {
     PlayerSettings.WinSizeX = screen.width();
     PlayerSettings.WinSizeY = screen.height();
     meter.AnalyzeButton->click();
-    CallHook(FinishAnalysis);
-    QVERIFY(!AnalysisArmed);
+    meter.playEnded();
+    QVERIFY(!show.AnalysisArmed());
     QVERIFY(!analysis.isVisible());
-    StageShown = false;
-    CallHook(StageHidden);
+    show.setStageShown(false);
     QVERIFY(analysis.isVisible());
-    AnalyzeWin = nullptr;
 }
 
 QTEST_MAIN(TestLevelMeter)

@@ -3,9 +3,8 @@
 #include "audio/meterwindow.h"
 #include "audio/mixer.h"
 #include "core/formfont.h"
-#include "core/hooks.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "platform/outputmixer.h"
 #include "platform/outputstage.h"
@@ -86,14 +85,16 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     const QString path = Fixture(FixtureKind::MotionJpegAvi);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     PlayerSettings.DirectDrawUse = false;
-    TBlackWin stage;
+    ShowState show;
+    TBlackWin stage(show);
     TMediaPlayer player;
-    PlaybackSequencer sequencer(player, stage);
-    TMeterWindow meter;
+    PlaybackSequencer sequencer(show, player, stage);
     TAnalyzeWin analysis;
-    AnalyzeWin = &analysis;
+    TMeterWindow meter(show, analysis);
+    // As at start-up: the end of a play ends an armed analysis.
+    connect(&sequencer, &PlaybackSequencer::playEnded, &meter, &TMeterWindow::playEnded);
     QVERIFY(MixerState.MixerReady && MixerState.PeakControlId);
-    if (Volflag)
+    if (meter.Volflag)
         meter.K2->trigger();
     meter.N10ms->trigger();
     meter.show();
@@ -113,11 +114,11 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     });
     watch.start(5);
     sequencer.MoviePlay(path);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show.PlaybackState(), Playing);
     QTRY_VERIFY_WITH_TIMEOUT(analysis.isVisible(), 15000);
     watch.stop();
 
-    QVERIFY(!AnalysisArmed);
+    QVERIFY(!show.AnalysisArmed());
     QVERIFY(meter.AnalyzeButton->isEnabled());
     QVERIFY2(std::abs(percentOf(meter.LMaxLevel) - 50) <= 1, qPrintable(meter.LMaxLevel->text()));
     QVERIFY2(std::abs(percentOf(meter.RMaxLevel) - 50) <= 1, qPrintable(meter.RMaxLevel->text()));
@@ -136,7 +137,6 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     QVERIFY2(std::abs(level - 50) <= 1, qPrintable(first->text(0)));
     QVERIFY(first->text(1).toInt() > 0);
     QCOMPARE(barLength(analysis.surface(), BarRow(level)), GraphWidth);
-    AnalyzeWin = nullptr;
 }
 
 QTEST_MAIN(TestLevelMeterPlayback)

@@ -1,5 +1,4 @@
 #include "audio/mixer.h"
-#include "core/hooks.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
 #include "support/modal.h"
@@ -82,19 +81,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestEnvironment> env_;
-    int refreshes_ = 0;
 };
 
 void TestMixer::init() {
     env_ = std::make_unique<TestEnvironment>();
-    refreshes_ = 0;
-    RefreshVolumeDisplay = [this] {
-        ++refreshes_;
-    };
 }
 
 void TestMixer::cleanup() {
-    RefreshVolumeDisplay = nullptr;
     ClearModalActions();
     env_.reset();
 }
@@ -274,7 +267,6 @@ void TestMixer::missingControlsReadZeroAndIgnoreWrites() {
     if (hasWave)
         expected.insert(expected.end(), {{2, 13107}, {2, 6}});
     QCOMPARE(mixer.writes, expected);
-    QCOMPARE(refreshes_, int(expected.size()));
 }
 
 void TestMixer::writesPercent_data() {
@@ -314,7 +306,6 @@ void TestMixer::writesPercent() {
     QCOMPARE(mixer.writes, (Writes{{master ? 1u : 2u, written}}));
     QCOMPARE(master ? GetMasterVolume() : GetWaveVolume(), readBack);
     QCOMPARE(master ? GetWaveVolume() : GetMasterVolume(), 0);
-    QCOMPARE(refreshes_, 1);
 }
 
 void TestMixer::readsPercent_data() {
@@ -370,7 +361,7 @@ void TestMixer::writeNeedsReadableControl_data() {
     QTest::newRow("read fails") << true;
 }
 
-// A failed read gives 0; a write whose read fails is dropped, display refresh included.
+// A failed read gives 0; a write whose read fails is dropped.
 void TestMixer::writeNeedsReadableControl() {
     QFETCH(bool, readFails);
     DoubleDevice device = PlainDevice(1, 2, 3);
@@ -387,13 +378,11 @@ void TestMixer::writeNeedsReadableControl() {
 
     using Writes = std::vector<std::pair<MixerId, uint32_t>>;
     QCOMPARE(mixer.writes, readFails ? Writes{} : (Writes{{2, 999}, {2, 6554}}));
-    QCOMPARE(refreshes_, readFails ? 0 : 2);
 
     // Giving back what was taken writes each volume that could be read, and only those.
     mixer.writes.clear();
     GiveBackVolumes(TakeVolumes());
     QCOMPARE(mixer.writes, readFails ? (Writes{{1, 0}}) : (Writes{{1, 0}, {2, 6554}}));
-    QCOMPARE(refreshes_, readFails ? 1 : 3);
 }
 
 void TestMixer::readsPeakLevels_data() {

@@ -2,6 +2,7 @@
 // all (the offscreen platform, as under Wayland without XWayland or with no display).
 
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/displaymode.h"
 #include "platform/xrandrrules.h"
 #include "playback/blackwin.h"
@@ -238,7 +239,8 @@ void TestDisplayMode::withoutX11TheSwitchReportsCode1() {
     PlayerSettings.Play32 = play32;
     PlayerSettings.ErrorFlag = errorFlag;
 
-    TBlackWin win;
+    ShowState show;
+    TBlackWin win(show);
     QStringList seen;
     PressOnNextModal(QStringLiteral("OK"), &seen);
     PressOnNextModal(QStringLiteral("OK"), &seen);

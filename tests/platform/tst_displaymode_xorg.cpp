@@ -5,6 +5,7 @@
 #include "core/errorreport.h"
 #include "core/keeponscreen.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/xrandrdisplaymode.h"
 #include "platform/xrandrguard.h"
 #include "playback/blackwin.h"
@@ -183,7 +184,8 @@ void TestDisplayModeXorg::stageSwitchesTheOutputItStartsOn() {
     PlayerSettings.WinSizeX = stage.width();
     PlayerSettings.WinSizeY = stage.height();
 
-    TBlackWin win;
+    ShowState show;
+    TBlackWin win(show);
     QStringList unexpected;
     PressOnNextModal(QStringLiteral("OK"), &unexpected);
     win.setStageBounds(stage.x(), stage.y(), stage.width(), stage.height());
@@ -365,7 +367,7 @@ void TestDisplayModeXorg::boxOverTheSwitchedModeLiesOnTheScreen() {
         ClickButton(modal, QStringLiteral("OK"));
     });
     // The code 4 box, 392 pixels wide, centred on the screen before the switch.
-    ReportError(4);
+    ReportError(MovieTooLarge);
     QVERIFY(!box.isEmpty());
     QVERIFY2(QRect(0, 0, 640, 480).contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                  .arg(box.x())

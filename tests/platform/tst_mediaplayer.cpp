@@ -121,7 +121,6 @@ void TestMediaPlayer::opensEachFixture() {
     QCOMPARE(player.ErrorMessage(), QString());
     QVERIFY(player.isOpen());
     QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), facts.displaySize()));
-    player.setTimeFormat(TMediaPlayer::tfMilliseconds);
     const int32_t length = player.Length();
     QVERIFY2(std::abs(length - facts.lengthMs) <= tolerance, qPrintable(QString::number(length)));
     player.Close();
@@ -290,7 +289,6 @@ void TestMediaPlayer::notifiesOnceAtTheEnd() {
     player.Open();
     QCOMPARE(player.Error(), 0);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
-    player.setWait(false);
     player.setNotify(true);
     QElapsedTimer clock;
     clock.start();

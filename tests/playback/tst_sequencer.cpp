@@ -1,6 +1,5 @@
-#include "core/hooks.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
@@ -92,6 +91,7 @@ private Q_SLOTS:
 private:
     void play(const QString& path);
     std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<ShowState> show;
     std::unique_ptr<TBlackWin> stage;
     std::unique_ptr<TMediaPlayer> player;
     std::unique_ptr<PlaybackSequencer> sequencer;
@@ -103,23 +103,27 @@ void TestSequencer::init() {
     ClearModalActions();
     env = std::make_unique<TestEnvironment>();
     PlayerSettings.DirectDrawUse = false;
-    stage = std::make_unique<TBlackWin>();
+    show = std::make_unique<ShowState>();
+    stage = std::make_unique<TBlackWin>(*show);
     player = std::make_unique<TMediaPlayer>();
-    sequencer = std::make_unique<PlaybackSequencer>(*player, *stage);
+    sequencer = std::make_unique<PlaybackSequencer>(*show, *player, *stage);
     stageShows.shows = 0;
     stage->installEventFilter(&stageShows);
     analysesFinished = 0;
-    FinishAnalysis = [this] {
-        ++analysesFinished;
-        AnalysisArmed = false;
-    };
+    // As the level meter does: the end of a play ends an armed analysis.
+    connect(sequencer.get(), &PlaybackSequencer::playEnded, this, [this] {
+        if (show->AnalysisArmed()) {
+            ++analysesFinished;
+            show->setAnalysisArmed(false);
+        }
+    });
 }
 
 void TestSequencer::cleanup() {
-    FinishAnalysis = nullptr;
     sequencer.reset();
     player.reset();
     stage.reset();
+    show.reset();
     env.reset();
 }
 
@@ -143,7 +147,7 @@ void TestSequencer::automaticPlacementFillsTheStage() {
     QFETCH(FixtureKind, kind);
     QFETCH(QRect, movieArea);
     play(Fixture(kind));
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QVERIFY(stage->isVisible());
     QCOMPARE(stage->Panel1->geometry(), movieArea);
     QCOMPARE(PlayerSettings.MovieShowX, movieArea.x());
@@ -213,19 +217,19 @@ void TestSequencer::movieFileIsOpenedOnce() {
     QVERIFY(counter.watching());
     play(movie);
     QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QTRY_VERIFY(stage->grab().toImage().pixelColor(QPoint(3, 3)) != QColor(Qt::black));
     QCOMPARE(counter.opens(), opensOfOneDevice);
 }
 
 void TestSequencer::endOfPlayReturnsToIdleAndHidesTheStage() {
-    AnalysisArmed = true;
+    show->setAnalysisArmed(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QVERIFY(MovieActive);
-    QCOMPARE(PlaybackState, Playing);
-    QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Idle, 10000);
+    QVERIFY(show->MovieActive());
+    QCOMPARE(show->PlaybackState(), Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
     QVERIFY(!stage->isVisible());
-    QVERIFY(!MovieActive);
+    QVERIFY(!show->MovieActive());
     QCOMPARE(analysesFinished, 1);
     QVERIFY(!player->isOpen());
 }
@@ -233,31 +237,31 @@ void TestSequencer::endOfPlayReturnsToIdleAndHidesTheStage() {
 void TestSequencer::keyWaitCuesUntilAKey() {
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Cued);
     QVERIFY(stage->isVisible());
     QVERIFY(stage->Panel1->isHidden());
     QTest::qWait(300);
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Cued);
     QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QVERIFY(!stage->Panel1->isHidden());
     // A second key stops it.
     QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Idle);
     QVERIFY(!stage->isVisible());
 }
 
 void TestSequencer::afterKeyHoldsTheStageUntilAKey() {
     PlayerSettings.AfterKey = true;
-    AnalysisArmed = true;
+    show->setAnalysisArmed(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Holding, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
     QVERIFY(stage->isVisible());
-    QVERIFY(!MovieActive);
+    QVERIFY(!show->MovieActive());
     QVERIFY(!player->isOpen());
     QCOMPARE(analysesFinished, 0);
     QTest::keyClick(stage.get(), Qt::Key_A);
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Idle);
     QVERIFY(!stage->isVisible());
     QCOMPARE(analysesFinished, 1);
 }
@@ -270,7 +274,7 @@ void TestSequencer::keyOrClickStopsPlay_data() {
 
 void TestSequencer::keyOrClickStopsPlay() {
     QFETCH(bool, click);
-    MoreItemsFollow = true;
+    show->setMoreItemsFollow(true);
     play(Fixture(FixtureKind::VideoOnly));
     QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
     QTest::qWait(200);
@@ -278,20 +282,20 @@ void TestSequencer::keyOrClickStopsPlay() {
         QTest::mouseClick(stage->windowHandle(), Qt::LeftButton, {}, QPoint(320, 240));
     else
         QTest::keyClick(stage.get(), Qt::Key_Escape);
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Idle);
     QVERIFY(!stage->isVisible());
-    QVERIFY(MovieActive);
-    QVERIFY(!MoreItemsFollow);
+    QVERIFY(show->MovieActive());
+    QVERIFY(!show->MoreItemsFollow());
     // The aborted notification of the stop changes nothing.
     QTest::qWait(300);
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(MovieActive);
+    QCOMPARE(show->PlaybackState(), Idle);
+    QVERIFY(show->MovieActive());
     // Right and middle buttons are no input.
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
     QTest::mouseClick(stage->windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
     QTest::mouseClick(stage->windowHandle(), Qt::MiddleButton, {}, QPoint(10, 10));
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Cued);
     QVERIFY(stage->Panel1->isHidden());
 }
 
@@ -300,13 +304,13 @@ void TestSequencer::secondMovieReplacesThePlayingOne() {
     QTest::qWait(200);
     const QString second = Fixture(FixtureKind::SolidColour);
     play(second);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     // The replaced play's notification does not end the new one.
     QTest::qWait(300);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QVERIFY(stage->isVisible());
     QCOMPARE(player->fileName(), second);
-    QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Idle, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
     QVERIFY(!stage->isVisible());
 }
 
@@ -334,23 +338,23 @@ void TestSequencer::movieThatCannotBeOpened() {
         // A truncated movie may still open: then it plays what it has, and that is fine too.
         ClearModalActions();
         QVERIFY(path.contains(QStringLiteral("runcated")));
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Idle, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
         return;
     }
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune"));
     QVERIFY(texts.size() >= 2 && !texts.at(1).isEmpty());
     QVERIFY(!stage->isVisible());
     QCOMPARE(stageShows.shows, automatic ? 0 : 1);
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(MovieActive);
+    QCOMPARE(show->PlaybackState(), Idle);
+    QVERIFY(show->MovieActive());
 }
 
 void TestSequencer::moreItemsKeepTheStageUp() {
-    MoreItemsFollow = true;
+    show->setMoreItemsFollow(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Idle, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
     QVERIFY(stage->isVisible());
-    QVERIFY(!MovieActive);
+    QVERIFY(!show->MovieActive());
 }
 
 void TestSequencer::failedOpenEndsThePlayItReplaced_data() {
@@ -365,19 +369,19 @@ void TestSequencer::failedOpenEndsThePlayItReplaced() {
     QFETCH(bool, automatic);
     PlayerSettings.MovieAuto = automatic;
     play(Fixture(FixtureKind::VideoOnly));
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     PressOnNextModal(QStringLiteral("OK"));
     play(Fixture(FixtureKind::NotAMovie));
     QCOMPARE(PendingModalActions(), 0);
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Idle);
     QVERIFY(!stage->isVisible());
     QVERIFY(CursorShownMemory);
 
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
-    QVERIFY(MovieCued);
+    QCOMPARE(show->PlaybackState(), Cued);
     QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QVERIFY(!stage->Panel1->isHidden());
 }
 
@@ -389,21 +393,21 @@ void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey_data() {
 
 void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey() {
     QFETCH(bool, held);
-    AnalysisArmed = true;
+    show->setAnalysisArmed(true);
     PlayerSettings.AfterKey = held;
     play(Fixture(FixtureKind::VideoOnly));
     if (held)
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Holding, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
     PlayerSettings.KeyWait = true;
     const QString cued = Fixture(FixtureKind::SolidColour);
     play(cued);
     // The play or hold it replaced is over, and so is its analysis.
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Cued);
     QCOMPARE(analysesFinished, 1);
     QVERIFY(stage->isVisible());
     QVERIFY(stage->Panel1->isHidden());
     QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(PlaybackState, Playing);
+    QCOMPARE(show->PlaybackState(), Playing);
     QCOMPARE(player->fileName(), cued);
     QVERIFY(!stage->Panel1->isHidden());
 }
@@ -424,14 +428,14 @@ void TestSequencer::settingsSwitchedMeanwhileStrandNothing() {
     if (cue) {
         PlayerSettings.KeyWait = false;
         QTest::keyClick(stage.get(), Qt::Key_Space);
-        QCOMPARE(PlaybackState, Playing);
+        QCOMPARE(show->PlaybackState(), Playing);
         QTest::keyClick(stage.get(), Qt::Key_Space);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(PlaybackState, Holding, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
         PlayerSettings.AfterKey = false;
         QTest::keyClick(stage.get(), Qt::Key_Space);
     }
-    QCOMPARE(PlaybackState, Idle);
+    QCOMPARE(show->PlaybackState(), Idle);
     QVERIFY(!stage->isVisible());
     QVERIFY(CursorShownMemory);
 }

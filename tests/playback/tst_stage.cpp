@@ -1,5 +1,6 @@
 #include "core/errorwindow.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/displaymode.h"
 #include "playback/blackwin.h"
 #include "playback/stagesize.h"
@@ -9,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 
@@ -78,9 +80,13 @@ private Q_SLOTS:
     void sizeBeyondTheScreenIsShownAtTheScreen();
 
 private:
+    // The start/stop inputs the stage gave so far.
+    int inputs() const { return int(startStops->count()); }
+
+    std::unique_ptr<ShowState> show;
     TBlackWin* stage = nullptr;
+    std::unique_ptr<QSignalSpy> startStops;
     QWidget* other = nullptr;
-    int inputs = 0;
     QStringList* modalsSeen = nullptr;
 };
 
@@ -97,20 +103,20 @@ void TestStage::init() {
     ClearModalActions();
     calls.clear();
     config = DoubleConfig{};
-    inputs = 0;
-    stage = new TBlackWin;
-    stage->onStartStop = [this] {
-        ++inputs;
-    };
+    show = std::make_unique<ShowState>();
+    stage = new TBlackWin(*show);
+    startStops = std::make_unique<QSignalSpy>(stage, &TBlackWin::startStop);
     other = new QWidget;
     other->setGeometry(700, 0, 100, 100);
 }
 
 void TestStage::cleanup() {
+    startStops.reset();
     delete stage;
     delete other;
     stage = nullptr;
     other = nullptr;
+    show.reset();
     SetCursorShown(true);
 }
 
@@ -186,18 +192,24 @@ void TestStage::displayModeRules() {
 
     const QStringList& boxes = answerEveryModal(expectedBoxes.size());
     stage->setStageBounds(0, 0, size.width(), size.height());
+    QSignalSpy shownChanges(show.get(), &ShowState::stageShownChanged);
     stage->showStage();
     QCOMPARE(calls, expectedCalls);
     QCOMPARE(boxes, expectedBoxes);
     QCOMPARE(stage->displayModeChanged(), held);
     QVERIFY(!CursorShownMemory);
+    // The show knows the stage is up, whatever became of the switch.
+    QVERIFY(show->StageShown());
 
     // Showing it again only brings it to the front.
     stage->showStage();
     QCOMPARE(calls, expectedCalls);
+    QCOMPARE(shownChanges.count(), 1);
 
     stage->hideStage();
     QVERIFY(CursorShownMemory);
+    QVERIFY(!show->StageShown());
+    QCOMPARE(shownChanges.count(), 2);
     QCOMPARE(calls.count(QStringLiteral("release")), held || expectedCalls.contains("release"));
     QVERIFY(!stage->displayModeChanged());
 }
@@ -211,7 +223,7 @@ void TestStage::everyKeyDownIsAnInput() {
     QTest::sendKeyEvent(QTest::KeyAction::Press, stage, Qt::Key_Return, QString(), Qt::NoModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(stage, &repeat);
-    QCOMPARE(inputs, 5);
+    QCOMPARE(inputs(), 5);
 }
 
 void TestStage::eachLeftPressCountsOnce() {
@@ -224,19 +236,19 @@ void TestStage::eachLeftPressCountsOnce() {
     // Clicks come through the window, as the window system delivers them.
     QWindow* window = stage->windowHandle();
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(154, 130)); // on the movie area
-    QCOMPARE(inputs, 1);
+    QCOMPARE(inputs(), 1);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); // on the black around it
-    QCOMPARE(inputs, 2);
+    QCOMPARE(inputs(), 2);
     QTest::mouseClick(window, Qt::RightButton, {}, QPoint(5, 5));
     QTest::mouseClick(window, Qt::MiddleButton, {}, QPoint(154, 130));
-    QCOMPARE(inputs, 2);
+    QCOMPARE(inputs(), 2);
     QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(160, 140));
-    QCOMPARE(inputs, 3);
+    QCOMPARE(inputs(), 3);
     // Presses elsewhere in the program are not inputs.
     other->show();
     QVERIFY(QTest::qWaitForWindowExposed(other));
     QTest::mouseClick(other->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(inputs, 3);
+    QCOMPARE(inputs(), 3);
 }
 
 void TestStage::cursorFollowsTheMouse() {

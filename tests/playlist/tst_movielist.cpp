@@ -3,7 +3,6 @@
 
 #include "audio/mixer.h"
 #include "core/formatduration.h"
-#include "core/hooks.h"
 #include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
 #include "playlist/blankset.h"
@@ -126,6 +125,7 @@ private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<MixerDouble> mixer_;
     std::unique_ptr<UseMixerDevices> useMixer_;
+    std::unique_ptr<PlaylistWindows> windows_;
     TMovieList* list_ = nullptr;
     QStringList notices_;
 };
@@ -159,18 +159,16 @@ void TestMovieList::init() {
     SetMasterVolume(75);
     SetWaveVolume(50);
     notices_.clear();
-    ShowOpeningNotice = [this] {
-        notices_ << QStringLiteral("show");
-    };
-    HideOpeningNotice = [this] {
-        notices_ << QStringLiteral("hide");
-    };
-    list_ = ShowPlaylistWindows();
-    QVERIFY(list_);
+    windows_ = ShowPlaylistWindows();
+    QVERIFY(windows_);
+    list_ = windows_->list.get();
+    connect(list_, &TMovieList::openingStarted, this,
+            [this] { notices_ << QStringLiteral("show"); });
+    connect(list_, &TMovieList::openingEnded, this, [this] { notices_ << QStringLiteral("hide"); });
 }
 
 void TestMovieList::cleanup() {
-    DeletePlaylistWindows();
+    windows_.reset();
     list_ = nullptr;
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();

@@ -3,7 +3,6 @@
 // selection, duplicating a row, and deleting exactly one row.
 
 #include "core/formatduration.h"
-#include "core/hooks.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
@@ -111,6 +110,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TestEnvironment> env_;
     int notices_ = 0;
+    std::unique_ptr<PlaylistWindows> windows_;
     TMovieList* list_ = nullptr;
 };
 
@@ -119,17 +119,16 @@ void TestMovieListEditing::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     TotalTime = 0;
     notices_ = 0;
+    windows_ = ShowPlaylistWindows();
+    QVERIFY(windows_);
+    list_ = windows_->list.get();
     // A probe shows the opening notice first: none may happen here.
-    ShowOpeningNotice = [this] {
-        ++notices_;
-    };
-    list_ = ShowPlaylistWindows();
-    QVERIFY(list_);
+    connect(list_, &TMovieList::openingStarted, this, [this] { ++notices_; });
     activateList();
 }
 
 void TestMovieListEditing::cleanup() {
-    DeletePlaylistWindows();
+    windows_.reset();
     list_ = nullptr;
     const int pending = PendingModalActions();
     ClearModalActions();
@@ -440,10 +439,11 @@ void TestMovieListEditing::duplicate() {
     QCOMPARE(notices_, 0);
 
     // The copy takes other volumes of its own.
-    OnNextModal([](QWidget*) {
-        MovSetup->WaveVol->selectAll();
-        QTest::keyClicks(MovSetup->WaveVol, QStringLiteral("20"));
-        MovSetup->OK->click();
+    TMovSetup& setup = *windows_->movSetup;
+    OnNextModal([&setup](QWidget*) {
+        setup.WaveVol->selectAll();
+        QTest::keyClicks(setup.WaveVol, QStringLiteral("20"));
+        setup.OK->click();
     });
     QTest::keyClick(list_->ListView, Qt::Key_Return);
     QCOMPARE(list_->row(1).subItems.value(SubWaveVol), QStringLiteral("20%"));

@@ -94,6 +94,7 @@ private:
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<PlaylistWindows> windows_;
     TMovieList* list_ = nullptr;
 };
 
@@ -101,15 +102,14 @@ void TestMovieListFile::init() {
     env_ = std::make_unique<TestEnvironment>();
     dir_ = std::make_unique<QTemporaryDir>();
     TotalTime = 0;
-    list_ = new TMovieList;
-    MovieList = list_;
-    list_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(list_));
+    windows_ = ShowPlaylistWindows();
+    QVERIFY(windows_);
+    list_ = windows_->list.get();
 }
 
 void TestMovieListFile::cleanup() {
-    delete list_;
-    MovieList = list_ = nullptr;
+    windows_.reset();
+    list_ = nullptr;
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
     dir_.reset();

@@ -5,12 +5,11 @@
 #include "app/mainwin.h"
 #include "app/startup.h"
 #include "audio/mixer.h"
-#include "core/hooks.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "playback/blackwin.h"
 #include "playlist/movielist.h"
-#include "playlist/playplaylist.h"
+#include "playlist/playlistrun.h"
 #include "support/fixtures.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
@@ -24,11 +23,9 @@
 
 namespace {
 
-// What the run had set when it handed a movie to MoviePlay, and what MoviePlay made of it.
+// A movie row the run handed to the stage, and what the stage made of it.
 struct PlayRecord {
     QString path;
-    bool movieAuto = true;
-    QRect placement;
     int master = -1;
     int wave = -1;
     bool movieActiveBefore = false;
@@ -76,10 +73,6 @@ Saved saveState() {
     return {PlayerSettings, ReadMasterRaw(), ReadWaveRaw()};
 }
 
-void pressKeyOnStage() {
-    QTest::keyClick(BlackWin, Qt::Key_Space);
-}
-
 } // namespace
 
 class TestPlayPlaylist : public QObject {
@@ -103,7 +96,14 @@ private Q_SLOTS:
     void runStartedDuringARunReplacesIt();
 
 private:
-    void setRows(const QList<PlaylistItem>& rows) { MovieList->replaceRows(rows); }
+    void setRows(const QList<PlaylistItem>& rows) { windows_->playlist().replaceRows(rows); }
+    // Plays the list's rows as the play button does, and waits for the run's end.
+    void playPlaylist();
+    void pressKeyOnStage() { QTest::keyClick(&windows_->stage(), Qt::Key_Space); }
+    ShowState& show() const { return windows_->show(); }
+    TMainWin& main() const { return windows_->main(); }
+    TBlackWin& stage() const { return windows_->stage(); }
+    TMovieList& playlist() const { return windows_->playlist(); }
     // Takes a sample every 50 ms until the object goes.
     void startSampling();
     void checkRestored(const Saved& before) const;
@@ -121,6 +121,7 @@ private:
     QList<PlayRecord> plays_;
     QList<Sample> samples_;
     std::function<void()> onPlay_;
+    bool movieActiveBefore_ = false;
 };
 
 void TestPlayPlaylist::initTestCase() {
@@ -147,28 +148,31 @@ void TestPlayPlaylist::init() {
     PlayerSettings.MovieShowY = 4;
 
     stageShows_ = std::make_unique<ShowCounter>();
-    BlackWin->installEventFilter(stageShows_.get());
+    stage().installEventFilter(stageShows_.get());
     plays_.clear();
     samples_.clear();
     onPlay_ = nullptr;
     clock_.start();
-    const std::function<void(const QString&)> play = ::MoviePlay;
-    QVERIFY(play);
-    ::MoviePlay = [this, play](const QString& path) {
-        const TPlayerSettings& s = PlayerSettings;
-        PlayRecord record{path,
-                          s.MovieAuto,
-                          QRect(s.MovieShowX, s.MovieShowY, s.MovieSizeX, s.MovieSizeY),
-                          GetMasterVolume(),
-                          GetWaveVolume(),
-                          MovieActive,
-                          {}};
-        play(path);
-        record.panel = BlackWin->Panel1->geometry();
-        plays_ << record;
+    // Each movie row as the run hands it to the stage: the show before, the stage after.
+    PlaylistRun& run = windows_->run();
+    connect(&run, &PlaylistRun::stepChanged, this, [this, &run](PlaylistRun::Step step) {
+        if (step == PlaylistRun::Step::Starting) {
+            movieActiveBefore_ = show().MovieActive();
+            return;
+        }
+        if (step != PlaylistRun::Step::OnStage)
+            return;
+        plays_ << PlayRecord{run.rows().value(run.row()).caption, GetMasterVolume(),
+                             GetWaveVolume(), movieActiveBefore_, stage().Panel1->geometry()};
         if (onPlay_)
             onPlay_();
-    };
+    });
+}
+
+void TestPlayPlaylist::playPlaylist() {
+    QSignalSpy finished(&windows_->run(), &PlaylistRun::finished);
+    QVERIFY(windows_->run().start(playlist().rows()));
+    QVERIFY(finished.wait(60000));
 }
 
 void TestPlayPlaylist::cleanup() {
@@ -190,9 +194,9 @@ void TestPlayPlaylist::startSampling() {
     sampler_ = std::make_unique<QTimer>();
     sampler_->setInterval(50);
     connect(sampler_.get(), &QTimer::timeout, this, [this] {
-        samples_ << Sample{clock_.elapsed(),  static_cast<int>(plays_.size()),
-                           PlaybackState,     BlackWin->isVisible(),
-                           GetMasterVolume(), GetWaveVolume()};
+        samples_ << Sample{clock_.elapsed(),       static_cast<int>(plays_.size()),
+                           show().PlaybackState(), stage().isVisible(),
+                           GetMasterVolume(),      GetWaveVolume()};
     });
     sampler_->start();
 }
@@ -210,17 +214,17 @@ void TestPlayPlaylist::checkRestored(const Saved& before) const {
 void TestPlayPlaylist::emptyListBringsTheWindowBack() {
     const Saved before = saveState();
     int shown = 0;
-    OnNextModal([&shown](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(MovieList));
+    OnNextModal([this, &shown](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(&playlist()));
         ++shown;
-        MovieList->Play->click();
+        playlist().Play->click();
     });
-    OnNextModal([&shown](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(MovieList));
+    OnNextModal([this, &shown](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(&playlist()));
         ++shown;
-        MovieList->Cancel->click();
+        playlist().Cancel->click();
     });
-    MainWin->List1Click();
+    main().List1Click();
     QCOMPARE(shown, 2);
     QCOMPARE(stageShows_->shows, 0);
     QVERIFY(plays_.isEmpty());
@@ -234,15 +238,13 @@ void TestPlayPlaylist::playsEveryRowOnOneStage() {
     const QRect b(-40, 0, 160, 120);
     setRows({movieRow(m1_, a, 30, 40), BlankRow(3000), movieRow(m2_, b, 60, 70)});
     startSampling();
-    PlayPlaylist();
+    playPlaylist();
 
     QCOMPARE(plays_.size(), 2);
     QCOMPARE(plays_[0].path, m1_);
     QCOMPARE(plays_[1].path, m2_);
     for (const auto& [record, placement, master, wave] :
          {std::tuple{plays_[0], a, 30, 40}, std::tuple{plays_[1], b, 60, 70}}) {
-        QVERIFY(!record.movieAuto);
-        QCOMPARE(record.placement, placement);
         QCOMPARE(record.panel, placement);
         QCOMPARE(record.master, master);
         QCOMPARE(record.wave, wave);
@@ -250,11 +252,11 @@ void TestPlayPlaylist::playsEveryRowOnOneStage() {
     // Shown once, kept up between the rows, hidden by the last movie's end.
     QCOMPARE(stageShows_->shows, 1);
     QCOMPARE(stageShows_->hides, 1);
-    QVERIFY(!BlackWin->isVisible());
+    QVERIFY(!stage().isVisible());
     // The blank: the black stage held with the first movie's volumes, while timers still ran.
     QList<Sample> hold;
     for (const Sample& s : samples_) {
-        if (s.plays == 1 && s.state == Idle)
+        if (s.plays == 1 && s.state == BlankHeld)
             hold << s;
     }
     QVERIFY(hold.size() > 10);
@@ -265,8 +267,8 @@ void TestPlayPlaylist::playsEveryRowOnOneStage() {
     }
     QVERIFY2(hold.constLast().at - hold.constFirst().at >= 2500,
              qPrintable(QString::number(hold.constLast().at - hold.constFirst().at)));
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(!MoreItemsFollow);
+    QCOMPARE(show().PlaybackState(), Idle);
+    QVERIFY(!show().MoreItemsFollow());
     checkRestored(before);
 }
 
@@ -275,27 +277,28 @@ void TestPlayPlaylist::keyEndsTheRunAndTheWindowComesBack() {
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70),
              movieRow(m1_, placement, 80, 90)});
-    onPlay_ = [] {
-        QTimer::singleShot(300, pressKeyOnStage);
+    onPlay_ = [this] {
+        QTimer::singleShot(300, this, [this] { pressKeyOnStage(); });
     };
     int shown = 0;
-    OnNextModal([&shown](QWidget*) {
+    OnNextModal([this, &shown](QWidget*) {
         ++shown;
-        MovieList->Play->click();
+        playlist().Play->click();
     });
     bool stageHiddenWhenBack = false;
-    OnNextModal([&shown, &stageHiddenWhenBack](QWidget*) {
+    OnNextModal([this, &shown, &stageHiddenWhenBack](QWidget*) {
         ++shown;
-        stageHiddenWhenBack = !BlackWin->isVisible();
-        MovieList->Cancel->click();
+        stageHiddenWhenBack = !stage().isVisible();
+        playlist().Cancel->click();
     });
-    MainWin->List1Click();
+    main().List1Click();
+    // The run goes on after the click has returned; its end brings the window back.
+    QTRY_COMPARE_WITH_TIMEOUT(shown, 2, 20000);
 
     QCOMPARE(plays_.size(), 1);
-    QCOMPARE(shown, 2);
     QVERIFY(stageHiddenWhenBack);
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(!MoreItemsFollow);
+    QCOMPARE(show().PlaybackState(), Idle);
+    QVERIFY(!show().MoreItemsFollow());
     checkRestored(before);
 }
 
@@ -304,16 +307,16 @@ void TestPlayPlaylist::keyEndsTheRunAndTheWindowComesBack() {
 void TestPlayPlaylist::listEmptiedDuringTheRunLeavesNoStage() {
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m2_, placement, 30, 40), BlankRow(1000)});
-    onPlay_ = [] {
-        MovieList->replaceRows({});
+    onPlay_ = [this] {
+        playlist().replaceRows({});
     };
-    PlayPlaylist();
+    playPlaylist();
 
     QCOMPARE(plays_.size(), 1);
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(!BlackWin->isVisible());
+    QCOMPARE(show().PlaybackState(), Idle);
+    QVERIFY(!stage().isVisible());
     QVERIFY(CursorShownMemory);
-    QVERIFY(!MoreItemsFollow);
+    QVERIFY(!show().MoreItemsFollow());
 }
 
 void TestPlayPlaylist::afterKeyReleasesEachHold() {
@@ -326,21 +329,21 @@ void TestPlayPlaylist::afterKeyReleasesEachHold() {
     QTimer releaser;
     releaser.setInterval(20);
     connect(&releaser, &QTimer::timeout, this, [&] {
-        if (PlaybackState != Holding)
+        if (show().PlaybackState() != Holding)
             return;
         releasedAfter << static_cast<int>(plays_.size());
-        shownWhenHeld << BlackWin->isVisible();
+        shownWhenHeld << stage().isVisible();
         pressKeyOnStage();
     });
     releaser.start();
-    PlayPlaylist();
+    playPlaylist();
 
     QCOMPARE(plays_.size(), 2);
     QCOMPARE(releasedAfter, (QList<int>{1, 2}));
     QCOMPARE(shownWhenHeld, (QList<bool>{true, true}));
     QCOMPARE(stageShows_->shows, 1);
-    QVERIFY(!BlackWin->isVisible());
-    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!stage().isVisible());
+    QCOMPARE(show().PlaybackState(), Idle);
     checkRestored(before);
 }
 
@@ -380,18 +383,18 @@ void TestPlayPlaylist::restoredAfterEveryRun() {
             SetWaveVolume(6);
         });
         if (shape == QLatin1String("key"))
-            QTimer::singleShot(300, pressKeyOnStage);
+            QTimer::singleShot(300, this, [this] { pressKeyOnStage(); });
         else if (shape == QLatin1String("click"))
-            QTimer::singleShot(300, [] { QTest::mouseClick(BlackWin, Qt::LeftButton); });
+            QTimer::singleShot(300, this, [this] { QTest::mouseClick(&stage(), Qt::LeftButton); });
     };
     QStringList boxes;
     if (shape == QLatin1String("broken"))
         PressOnNextModal(QStringLiteral("OK"), &boxes);
-    PlayPlaylist();
+    playPlaylist();
 
     checkRestored(before);
-    QVERIFY(!BlackWin->isVisible());
-    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!stage().isVisible());
+    QCOMPARE(show().PlaybackState(), Idle);
     if (shape == QLatin1String("key") || shape == QLatin1String("click"))
         QCOMPARE(plays_.size(), 1);
     if (shape == QLatin1String("broken"))
@@ -414,22 +417,22 @@ void TestPlayPlaylist::keyWaitWaitsForEachCuedMovie() {
     starter.setInterval(50);
     connect(&starter, &QTimer::timeout, this, [&] {
         const int plays = static_cast<int>(plays_.size());
-        if (PlaybackState == Idle && BlackWin->isVisible() && plays >= 2 &&
+        if (show().PlaybackState() == Cued && stage().isVisible() && plays >= 2 &&
             !startedPlays.contains(plays)) {
             startedPlays << plays;
             pressKeyOnStage();
         }
     });
     starter.start();
-    PlayPlaylist();
+    playPlaylist();
 
     QCOMPARE(plays_.size(), 3);
     QCOMPARE(startedPlays, (QList<int>{2, 3}));
     // The second movie played to its end before the third was handed over.
     QVERIFY(!plays_[2].movieActiveBefore);
-    QVERIFY(!MovieActive);
-    QVERIFY(!BlackWin->isVisible());
-    QCOMPARE(PlaybackState, Idle);
+    QVERIFY(!show().MovieActive());
+    QVERIFY(!stage().isVisible());
+    QCOMPARE(show().PlaybackState(), Idle);
     checkRestored(before);
 }
 
@@ -442,23 +445,24 @@ void TestPlayPlaylist::listEditedDuringARun() {
     // While the first movie plays the operator opens the list from the main window, moves the
     // last row up, deletes the first and closes the window again.
     bool edited = false;
-    onPlay_ = [&edited] {
+    onPlay_ = [this, &edited] {
         if (edited)
             return;
         edited = true;
-        QTimer::singleShot(0, MainWin, [] {
-            OnNextModal([](QWidget* modal) {
-                QCOMPARE(modal, static_cast<QWidget*>(MovieList));
-                MovieList->ListView->setCurrentItem(MovieList->ListView->topLevelItem(2));
-                MovieList->MoveRowUp();
-                MovieList->ListView->setCurrentItem(MovieList->ListView->topLevelItem(0));
-                MovieList->DeleteClick();
-                MovieList->Cancel->click();
+        QTimer::singleShot(0, &main(), [this] {
+            OnNextModal([this](QWidget* modal) {
+                TMovieList& list = playlist();
+                QCOMPARE(modal, static_cast<QWidget*>(&list));
+                list.ListView->setCurrentItem(list.ListView->topLevelItem(2));
+                list.MoveRowUp();
+                list.ListView->setCurrentItem(list.ListView->topLevelItem(0));
+                list.DeleteClick();
+                list.Cancel->click();
             });
-            MainWin->List1Click();
+            main().List1Click();
         });
     };
-    PlayPlaylist();
+    playPlaylist();
 
     QVERIFY(edited);
     // The run played the rows it started with, in their order.
@@ -468,20 +472,20 @@ void TestPlayPlaylist::listEditedDuringARun() {
                                                 {plays_[2].path, plays_[2].master}};
     QCOMPARE(played, (QList<std::pair<QString, int>>{{m1_, 30}, {m2_, 60}, {m1_, 80}}));
     // The edits stay in the list for the next run.
-    QCOMPARE(MovieList->rows(), (QList<PlaylistItem>{rows[2], rows[1]}));
+    QCOMPARE(playlist().rows(), (QList<PlaylistItem>{rows[2], rows[1]}));
 }
 
 void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {
     const Saved before = saveState();
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m1_, placement, 30, 40), BlankRow(60000), movieRow(m2_, placement, 60, 70)});
-    onPlay_ = [] {
-        QTimer::singleShot(300, MainWin, &QWidget::close);
+    onPlay_ = [this] {
+        QTimer::singleShot(300, &main(), &QWidget::close);
     };
-    OnNextModal([](QWidget*) { MovieList->Play->click(); });
-    MainWin->List1Click();
-
-    QVERIFY(ApplicationEnding);
+    OnNextModal([this](QWidget*) { playlist().Play->click(); });
+    main().List1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(main().ending(), 10000);
+    QVERIFY(!windows_->run().isRunning());
     QCOMPARE(plays_.size(), 1);
     checkRestored(before);
 }
@@ -493,17 +497,19 @@ void TestPlayPlaylist::runStartedDuringARunReplacesIt() {
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
     bool replaced = false;
-    onPlay_ = [&replaced] {
+    onPlay_ = [this, &replaced] {
         if (replaced)
             return;
         replaced = true;
-        QTimer::singleShot(0, MainWin, [] {
-            OnNextModal([](QWidget*) { MovieList->Play->click(); });
-            OnNextModal([](QWidget*) { MovieList->Cancel->click(); });
-            MainWin->List1Click();
+        QTimer::singleShot(0, &main(), [this] {
+            OnNextModal([this](QWidget*) { playlist().Play->click(); });
+            OnNextModal([this](QWidget*) { playlist().Cancel->click(); });
+            main().List1Click();
         });
     };
-    PlayPlaylist();
+    playPlaylist();
+    // The newer run was started from the playlist window, which its end brings back.
+    QTRY_COMPARE(PendingModalActions(), 0);
 
     QVERIFY(replaced);
     const QList<int> masters{plays_.size() > 0 ? plays_[0].master : -1,
@@ -511,9 +517,9 @@ void TestPlayPlaylist::runStartedDuringARunReplacesIt() {
                              plays_.size() > 2 ? plays_[2].master : -1};
     QCOMPARE(plays_.size(), 3);
     QCOMPARE(masters, (QList<int>{30, 30, 60}));
-    QVERIFY(!BlackWin->isVisible());
-    QCOMPARE(PlaybackState, Idle);
-    QVERIFY(!MoreItemsFollow);
+    QVERIFY(!stage().isVisible());
+    QCOMPARE(show().PlaybackState(), Idle);
+    QVERIFY(!show().MoreItemsFollow());
     checkRestored(before);
 }
 

@@ -1,15 +1,13 @@
 // The blank's hold on a real X server: while the stage is held, timers and painting still run, and
-// a key or click given meanwhile waits in the queue for the next movie, which it then stops, and
-// with it the run.
+// a key or click on the stage stops the blank at once, and with it the run: no movie after it airs.
 
-#include "core/hooks.h"
-#include "core/processflags.h"
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
 #include "playlist/movielist.h"
-#include "playlist/playplaylist.h"
+#include "playlist/playlistrun.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/playlistwindow.h"
@@ -40,13 +38,16 @@ class TestPlayPlaylistX11 : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void inputDuringTheHoldStopsTheNextMovie_data();
-    void inputDuringTheHoldStopsTheNextMovie();
+    void inputDuringTheHoldStopsTheRun_data();
+    void inputDuringTheHoldStopsTheRun();
 
 private:
     std::unique_ptr<TestEnvironment> env_;
+    std::unique_ptr<ShowState> show_;
+    std::unique_ptr<TBlackWin> stage_;
     std::unique_ptr<TMediaPlayer> player_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<PlaylistRun> run_;
     QStringList plays_;
 };
 
@@ -55,74 +56,73 @@ void TestPlayPlaylistX11::init() {
     PlayerSettings.WinSizeX = 320;
     PlayerSettings.WinSizeY = 240;
     PlayerSettings.DirectDrawUse = false;
-    BlackWin = new TBlackWin;
-    MovieList = new TMovieList;
+    show_ = std::make_unique<ShowState>();
+    stage_ = std::make_unique<TBlackWin>(*show_);
     player_ = std::make_unique<TMediaPlayer>();
-    sequencer_ = std::make_unique<PlaybackSequencer>(*player_, *BlackWin);
+    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_);
     plays_.clear();
-    ::MoviePlay = [this](const QString& path) {
-        plays_ << path;
-        sequencer_->MoviePlay(path);
-    };
+    connect(run_.get(), &PlaylistRun::stepChanged, this, [this](PlaylistRun::Step step) {
+        if (step == PlaylistRun::Step::OnStage)
+            plays_ << run_->rows().value(run_->row()).caption;
+    });
 }
 
 void TestPlayPlaylistX11::cleanup() {
-    ::MoviePlay = nullptr;
+    run_.reset();
     sequencer_.reset();
     player_.reset();
-    delete MovieList;
-    delete BlackWin;
-    MovieList = nullptr;
-    BlackWin = nullptr;
+    stage_.reset();
+    show_.reset();
     ClearModalActions();
     env_.reset();
 }
 
-void TestPlayPlaylistX11::inputDuringTheHoldStopsTheNextMovie_data() {
+void TestPlayPlaylistX11::inputDuringTheHoldStopsTheRun_data() {
     QTest::addColumn<Input>("input");
     QTest::newRow("key") << Input::Key;
     QTest::newRow("left click") << Input::Click;
 }
 
-void TestPlayPlaylistX11::inputDuringTheHoldStopsTheNextMovie() {
+void TestPlayPlaylistX11::inputDuringTheHoldStopsTheRun() {
     QFETCH(Input, input);
     const QString first = Fixture(FixtureKind::MotionJpegAvi);
     const QString second = Fixture(FixtureKind::VideoOnly);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
-    MovieList->replaceRows({BlankRow(2000), movieRow(first), movieRow(second)});
 
     // Each start/stop input, noted with the movies handed over by then.
     QList<qsizetype> inputsAfterPlays;
-    const std::function<void()> startStop = BlackWin->onStartStop;
-    BlackWin->onStartStop = [&] {
-        inputsAfterPlays << plays_.size();
-        startStop();
-    };
+    connect(stage_.get(), &TBlackWin::startStop, this, [&] { inputsAfterPlays << plays_.size(); });
     // Timers keep running during the hold; one of them gives the input half-way through.
     int ticksInHold = 0;
     bool sent = false;
+    QElapsedTimer sinceInput;
     QTimer ticker;
     ticker.setInterval(50);
     connect(&ticker, &QTimer::timeout, this, [&] {
-        if (!plays_.isEmpty())
+        if (!plays_.isEmpty() || sent)
             return;
         ++ticksInHold;
         if (ticksInHold == 10) {
-            sent = sendInput(qEnvironmentVariable("DISPLAY"), BlackWin->winId(), input);
-            QVERIFY(BlackWin->isVisible());
+            QVERIFY(stage_->isVisible());
+            QCOMPARE(show_->PlaybackState(), BlankHeld);
+            sent = sendInput(qEnvironmentVariable("DISPLAY"), stage_->winId(), input);
+            sinceInput.start();
         }
     });
     ticker.start();
-    PlayPlaylist();
+    QSignalSpy finished(run_.get(), &PlaylistRun::finished);
+    QVERIFY(run_->start({BlankRow(4000), movieRow(first), movieRow(second)}));
+    QVERIFY(finished.wait(10000));
 
     QVERIFY(sent);
-    QVERIFY2(ticksInHold >= 20, qPrintable(QString::number(ticksInHold)));
-    // Not handled during the hold; handled in the first movie's wait, where it stops the movie
-    // and ends the run.
-    QCOMPARE(inputsAfterPlays, QList<qsizetype>{1});
-    QCOMPARE(plays_, QStringList{first});
-    QVERIFY(!BlackWin->isVisible());
-    QCOMPARE(PlaybackState, Idle);
+    // The input ended the blank at once, long before its 4 seconds were up.
+    QVERIFY2(sinceInput.elapsed() < 1500, qPrintable(QString::number(sinceInput.elapsed())));
+    QCOMPARE(inputsAfterPlays, QList<qsizetype>{0});
+    QVERIFY(plays_.isEmpty());
+    QVERIFY(!stage_->isVisible());
+    QCOMPARE(show_->PlaybackState(), Idle);
+    QVERIFY(!show_->MoreItemsFollow());
 }
 
 int main(int argc, char** argv) {

@@ -1,7 +1,6 @@
 #include "playlistwindow.h"
 
 #include "core/formatduration.h"
-#include "core/hooks.h"
 #include "modal.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
@@ -45,21 +44,16 @@ void ChooseFileInNextDialog(const QString& path) {
     });
 }
 
-TMovieList* ShowPlaylistWindows() {
-    MovieList = new TMovieList;
-    BlankSet = new TBlankSet;
-    MovSetup = new TMovSetup;
-    MovieList->show();
-    return QTest::qWaitForWindowExposed(MovieList) ? MovieList : nullptr;
-}
+PlaylistWindows::PlaylistWindows()
+    : movSetup(std::make_unique<TMovSetup>()), blankSet(std::make_unique<TBlankSet>()),
+      list(std::make_unique<TMovieList>(*movSetup, *blankSet)) {}
 
-void DeletePlaylistWindows() {
-    delete MovSetup;
-    delete BlankSet;
-    delete MovieList;
-    MovSetup = nullptr;
-    BlankSet = nullptr;
-    MovieList = nullptr;
-    ShowOpeningNotice = nullptr;
-    HideOpeningNotice = nullptr;
+PlaylistWindows::~PlaylistWindows() = default;
+
+std::unique_ptr<PlaylistWindows> ShowPlaylistWindows() {
+    auto windows = std::make_unique<PlaylistWindows>();
+    windows->list->show();
+    if (!QTest::qWaitForWindowExposed(windows->list.get()))
+        return nullptr;
+    return windows;
 }

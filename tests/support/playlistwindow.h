@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TBlankSet;
+class TMovSetup;
 class TMovieList;
 
 // Rows and answers for tests of the playlist window.
@@ -15,11 +19,17 @@ PlaylistItem MovieRow(const QString& caption, int lengthMs);
 // A blank of that length, as a file may hold it.
 PlaylistItem BlankRow(int lengthMs);
 QStringList CaptionsOf(const TMovieList& list);
-// Makes the playlist window and its item dialogs, shows the window and returns it once it is on
-// screen; null if it never shows.
-TMovieList* ShowPlaylistWindows();
-// Deletes the playlist window and its item dialogs, and forgets them and the notice's hooks.
-void DeletePlaylistWindows();
+// The playlist window and its item dialogs, as a test makes them.
+struct PlaylistWindows {
+    PlaylistWindows();
+    ~PlaylistWindows();
+    std::unique_ptr<TMovSetup> movSetup;
+    std::unique_ptr<TBlankSet> blankSet;
+    std::unique_ptr<TMovieList> list;
+};
+// Makes the playlist window and its item dialogs, shows the window and returns them once it is
+// on screen; null if it never shows.
+std::unique_ptr<PlaylistWindows> ShowPlaylistWindows();
 // Chooses the path in the next file dialog as a user typing it whole into the name box. The
 // dialog accepts from its own loop, so a question it asks (overwrite) can be answered too.
 void ChooseFileInNextDialog(const QString& path);

@@ -1,6 +1,7 @@
 #include "stageprogram.h"
 
 #include "core/settingsstore.h"
+#include "core/showstate.h"
 #include "modal.h"
 #include "platform/xrandrguard.h"
 #include "playback/blackwin.h"
@@ -45,8 +46,8 @@ int RunStageProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     DisplayGuardProgram = QStringLiteral(KESTRUNE_BUILD_DIR "/kestrune-displayguard");
     LoadSettings();
-    TBlackWin stage;
-    BlackWin = &stage;
+    ShowState show;
+    TBlackWin stage(show);
 
     QStringList modal;
     // More than any show can raise: the 32-bit notice and one error dialog.
@@ -75,9 +76,7 @@ int RunStageProgram(int argc, char** argv) {
             QCoreApplication::quit();
         }
     });
-    const int status = QCoreApplication::exec();
-    BlackWin = nullptr;
-    return status;
+    return QCoreApplication::exec();
 }
 
 StageProgram::~StageProgram() {

@@ -1,6 +1,5 @@
 #include "testenv.h"
 
-#include "core/processflags.h"
 #include "core/settingsstore.h"
 
 #include <QDir>
@@ -39,10 +38,4 @@ QByteArray TestEnvironment::readSettings() const {
 
 void ResetProcessState() {
     PlayerSettings = TPlayerSettings{};
-    PlaybackState = Idle;
-    MovieActive = false;
-    MoreItemsFollow = false;
-    MovieCued = false;
-    StageShown = false;
-    AnalysisArmed = false;
 }

@@ -22,5 +22,5 @@ private:
     QByteArray oldState_;
 };
 
-// Resets PlayerSettings and the process-wide flags to their start values.
+// Resets PlayerSettings to its start values.
 void ResetProcessState();

@@ -1,0 +1,290 @@
+// The rules of a playlist run, row by row, with a media player double: the run moves on only on
+// the show's changes (an end, a released hold, the start/stop input, a blank's time up, a failed
+// open), so each row of the table drives it with events and takes milliseconds.
+
+#include "audio/mixer.h"
+#include "core/settingsstore.h"
+#include "core/showstate.h"
+#include "playback/blackwin.h"
+#include "playback/sequencer.h"
+#include "playlist/playlistrules.h"
+#include "playlist/playlistrun.h"
+#include "support/mediadouble.h"
+#include "support/mixerdouble.h"
+#include "support/mixersetup.h"
+#include "support/modal.h"
+#include "support/playlistwindow.h"
+#include "support/testenv.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A row of the list by a short name: m1 and m2 are movies (volumes 30/40 and 60/70), x a movie
+// that cannot be opened, bN a blank of N seconds.
+PlaylistItem rowNamed(const QString& name) {
+    if (name.startsWith(QLatin1Char('b')))
+        return BlankRow(name.mid(1).toInt() * 1000);
+    const bool second = name == QLatin1String("m2");
+    return NewMovieItem(QStringLiteral("/movies/%1.avi").arg(name), 2000, QSize(160, 120),
+                        second ? QSize(320, 240) : QSize(160, 120),
+                        second ? QPoint(10, 20) : QPoint(0, 0), second ? 60 : 30, second ? 70 : 40);
+}
+
+QString pathOf(const QString& name) {
+    return QStringLiteral("/movies/%1.avi").arg(name);
+}
+
+} // namespace
+
+class TestPlaylistRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void runs_data();
+    void runs();
+    void eachMovieAtItsRowsPlacementAndVolumes();
+    void blankHoldsTheBlackStage();
+    void emptyListChangesNothing();
+    void newRunReplacesTheRunningOne();
+    void abandonedRunGivesTheVolumesBack();
+
+private:
+    // Gives one event: end (the movie on the stage ends), key (the start/stop input), elapse (the
+    // blank's time is up), open (a movie opened from the main window).
+    void event(const QString& name);
+    void start(const QStringList& names);
+
+    std::unique_ptr<TestEnvironment> env_;
+    std::unique_ptr<MixerDouble> mixer_;
+    std::unique_ptr<UseMixerDevices> useMixer_;
+    std::unique_ptr<ShowState> show_;
+    std::unique_ptr<TBlackWin> stage_;
+    std::unique_ptr<MediaDouble> player_;
+    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<PlaylistRun> run_;
+    std::unique_ptr<QSignalSpy> finished_;
+    uint32_t masterBefore_ = 0;
+    uint32_t waveBefore_ = 0;
+};
+
+void TestPlaylistRun::init() {
+    env_ = std::make_unique<TestEnvironment>();
+    mixer_ = std::make_unique<MixerDouble>(DoubleDevices{PlainDevice(1, 2, 3)});
+    useMixer_ = std::make_unique<UseMixerDevices>(mixer_.get());
+    QVERIFY(OpenMixerClosingErrors().completed);
+    // Between two whole percents: a run gives back these, not the nearest percent.
+    WriteMasterRaw(37360);
+    WriteWaveRaw(12345);
+    masterBefore_ = ReadMasterRaw();
+    waveBefore_ = ReadWaveRaw();
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.MovieAuto = true;
+    show_ = std::make_unique<ShowState>();
+    stage_ = std::make_unique<TBlackWin>(*show_);
+    player_ = std::make_unique<MediaDouble>();
+    player_->broken = {pathOf(QStringLiteral("x"))};
+    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_);
+    finished_ = std::make_unique<QSignalSpy>(run_.get(), &PlaylistRun::finished);
+}
+
+void TestPlaylistRun::cleanup() {
+    finished_.reset();
+    run_.reset();
+    sequencer_.reset();
+    player_.reset();
+    stage_.reset();
+    show_.reset();
+    QCOMPARE(PendingModalActions(), 0);
+    ClearModalActions();
+    useMixer_.reset();
+    mixer_.reset();
+    env_.reset();
+}
+
+void TestPlaylistRun::start(const QStringList& names) {
+    QList<PlaylistItem> rows;
+    for (const QString& name : names) {
+        rows << rowNamed(name);
+        if (name == QLatin1String("x"))
+            PressOnNextModal(QStringLiteral("OK"));
+    }
+    QVERIFY(run_->start(rows));
+    QCoreApplication::processEvents();
+}
+
+void TestPlaylistRun::event(const QString& name) {
+    if (name == QLatin1String("end")) {
+        QVERIFY2(player_->playing(), "no movie plays");
+        player_->finishPlay();
+    } else if (name == QLatin1String("key")) {
+        QTest::keyClick(stage_.get(), Qt::Key_Space);
+    } else if (name == QLatin1String("elapse")) {
+        auto* timer = run_->findChild<QTimer*>(QStringLiteral("blankTimer"));
+        QVERIFY(timer && timer->isActive());
+        timer->start(0);
+        QTRY_VERIFY(!timer->isActive());
+    } else if (name == QLatin1String("open")) {
+        sequencer_->MoviePlay(pathOf(QStringLiteral("other")));
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no event ") + name));
+    }
+    // The run moves on once the handler that changed the show has returned.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TestPlaylistRun::runs_data() {
+    QTest::addColumn<bool>("keyWait");
+    QTest::addColumn<bool>("afterKey");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("played");
+
+    QTest::newRow("two movies") << false << false << "m1 m2"
+                                << "end end"
+                                << "m1 m2";
+    QTest::newRow("a blank between two movies") << false << false << "m1 b3 m2"
+                                                << "end elapse end"
+                                                << "m1 m2";
+    QTest::newRow("the key in the first movie ends the run") << false << false << "m1 m2 m1"
+                                                             << "key"
+                                                             << "m1";
+    QTest::newRow("the key in a blank ends the run") << false << false << "m1 b3 m2"
+                                                     << "end key"
+                                                     << "m1";
+    QTest::newRow("each AfterKey hold released by a key") << false << true << "m1 m2"
+                                                          << "end key end key"
+                                                          << "m1 m2";
+    QTest::newRow("each KeyWait cue started by a key") << true << false << "m1 m2"
+                                                       << "key end key end"
+                                                       << "m1 m2";
+    QTest::newRow("the key stops a cued movie's play and the run") << true << false << "m1 m2"
+                                                                   << "key key"
+                                                                   << "m1";
+    QTest::newRow("a movie that cannot be opened is passed over") << false << false << "x m1"
+                                                                  << "end"
+                                                                  << "m1";
+    QTest::newRow("the last movie cannot be opened") << false << false << "m1 x"
+                                                     << "end"
+                                                     << "m1";
+    QTest::newRow("a blank after a failed open is held all the same") << false << false << "x b2 m1"
+                                                                      << "elapse end"
+                                                                      << "m1";
+    QTest::newRow("ends with a blank") << false << false << "m1 b2"
+                                       << "end elapse"
+                                       << "m1";
+    QTest::newRow("blanks below a second are not held") << false << false << "b0 b0"
+                                                        << ""
+                                                        << "";
+    QTest::newRow("a movie opened meanwhile is waited for") << false << false << "m1 m2"
+                                                            << "open end end"
+                                                            << "m1 other m2";
+}
+
+void TestPlaylistRun::runs() {
+    QFETCH(bool, keyWait);
+    QFETCH(bool, afterKey);
+    QFETCH(QString, rows);
+    QFETCH(QString, events);
+    QFETCH(QString, played);
+    PlayerSettings.KeyWait = keyWait;
+    PlayerSettings.AfterKey = afterKey;
+    const TPlayerSettings before = PlayerSettings;
+    start(rows.split(QLatin1Char(' ')));
+    for (const QString& name : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QVERIFY2(run_->isRunning(), qPrintable(QStringLiteral("ended before ") + name));
+        event(name);
+    }
+
+    QStringList expected;
+    for (const QString& name : played.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        expected << pathOf(name);
+    // Rows that hold nothing follow each other through the event loop.
+    QTRY_COMPARE(finished_->count(), 1);
+    QCOMPARE(player_->played, expected);
+    QVERIFY(!run_->isRunning());
+    QCOMPARE(show_->PlaybackState(), Idle);
+    QVERIFY(!show_->MoreItemsFollow());
+    QVERIFY(!stage_->isVisible());
+    QCOMPARE(ReadMasterRaw(), masterBefore_);
+    QCOMPARE(ReadWaveRaw(), waveBefore_);
+    // A run never writes its rows into the settings.
+    QCOMPARE(PlayerSettings.MovieAuto, before.MovieAuto);
+    QCOMPARE(PlayerSettings.MovieSizeX, before.MovieSizeX);
+    QCOMPARE(PlayerSettings.MovieShowY, before.MovieShowY);
+}
+
+void TestPlaylistRun::eachMovieAtItsRowsPlacementAndVolumes() {
+    QList<std::tuple<QRect, int, int, bool>> seen;
+    connect(run_.get(), &PlaylistRun::stepChanged, this, [&](PlaylistRun::Step step) {
+        if (step == PlaylistRun::Step::OnStage)
+            seen << std::tuple{stage_->Panel1->geometry(), GetMasterVolume(), GetWaveVolume(),
+                               show_->MoreItemsFollow()};
+    });
+    start({QStringLiteral("m1"), QStringLiteral("m2")});
+    event(QStringLiteral("end"));
+    event(QStringLiteral("end"));
+    QCOMPARE(seen,
+             (QList<std::tuple<QRect, int, int, bool>>{{QRect(0, 0, 160, 120), 30, 40, true},
+                                                       {QRect(10, 20, 320, 240), 60, 70, false}}));
+}
+
+void TestPlaylistRun::blankHoldsTheBlackStage() {
+    QSignalSpy shows(show_.get(), &ShowState::stageShownChanged);
+    start({QStringLiteral("m1"), QStringLiteral("b5"), QStringLiteral("m2")});
+    event(QStringLiteral("end"));
+    QCOMPARE(run_->step(), PlaylistRun::Step::Blank);
+    QCOMPARE(show_->PlaybackState(), BlankHeld);
+    QVERIFY(stage_->isVisible());
+    QVERIFY(stage_->Panel1->isHidden() || !player_->isOpen());
+    // The first movie's volumes stay during the blank.
+    QCOMPARE(GetMasterVolume(), 30);
+    QCOMPARE(run_->findChild<QTimer*>(QStringLiteral("blankTimer"))->interval(), 5000);
+    event(QStringLiteral("elapse"));
+    QCOMPARE(show_->PlaybackState(), Playing);
+    // The stage came up once and stayed up between the rows.
+    QCOMPARE(shows.count(), 1);
+}
+
+void TestPlaylistRun::emptyListChangesNothing() {
+    QSignalSpy volumes(run_.get(), &PlaylistRun::volumesChanged);
+    QVERIFY(!run_->start({}));
+    QVERIFY(!run_->isRunning());
+    QVERIFY(!stage_->isVisible());
+    QCOMPARE(volumes.count(), 0);
+    QCOMPARE(mixer_->writes.size(), size_t{2}); // only the two of init
+}
+
+// A run started while another is on (from the playlist window opened meanwhile): the newer one
+// plays its rows, and the volumes come back as they were before the first.
+void TestPlaylistRun::newRunReplacesTheRunningOne() {
+    start({QStringLiteral("m1"), QStringLiteral("m1")});
+    start({QStringLiteral("m2")});
+    event(QStringLiteral("end"));
+    QCOMPARE(player_->played,
+             (QStringList{pathOf(QStringLiteral("m1")), pathOf(QStringLiteral("m2"))}));
+    QCOMPARE(finished_->count(), 1);
+    QVERIFY(!run_->isRunning());
+    QCOMPARE(ReadMasterRaw(), masterBefore_);
+}
+
+void TestPlaylistRun::abandonedRunGivesTheVolumesBack() {
+    start({QStringLiteral("m1"), QStringLiteral("b60"), QStringLiteral("m2")});
+    event(QStringLiteral("end"));
+    run_->abandon();
+    QVERIFY(!run_->isRunning());
+    QCOMPARE(show_->PlaybackState(), Idle);
+    QCOMPARE(ReadMasterRaw(), masterBefore_);
+    QCOMPARE(ReadWaveRaw(), waveBefore_);
+    // Nothing plays on after it.
+    QTest::qWait(50);
+    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(finished_->count(), 0);
+}
+
+QTEST_MAIN(TestPlaylistRun)
+#include "tst_playlistrun.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/mediadevice.h"
+
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <optional>
+
+// A media player without media, for the sequencer and the playlist run: a file opens unless it is
+// named broken, shows a movie of naturalSize, and plays until the test ends it with finishPlay().
+// Like the real player it owes one notification per play: at its end, or posted after Stop,
+// Close, a superseding Play or an Open.
+class MediaDouble : public MediaDevice {
+    Q_OBJECT
+public:
+    using MediaDevice::MediaDevice;
+
+    QSet<QString> broken;
+    QSize naturalSize{160, 120};
+    // The files opened and played, in order.
+    QStringList opened;
+    QStringList played;
+
+    // The movie playing now reaches its end.
+    void finishPlay();
+    bool playing() const { return pending_ != 0; }
+    QString fileName() const { return fileName_; }
+    QRect displayRectSet() const { return rect_; }
+
+    void setFileName(const QString& path) override { fileName_ = path; }
+    void setDisplay(QWidget* display) override { display_ = display; }
+    QWidget* display() const override { return display_; }
+    void Open() override;
+    void Close() override;
+    void Play() override;
+    void Stop() override;
+    QRect DisplayRect() const override { return open_ ? rect_ : QRect(); }
+    void setDisplayRect(const QRect& rect) override;
+    void setNotify(bool notify) override { notify_ = notify; }
+    int Error() const override { return error_; }
+    QString ErrorMessage() const override;
+    bool isOpen() const override { return open_; }
+    quint64 lastPlay() const override { return lastPlay_; }
+
+private:
+    // Posts the notification of a play still owed one.
+    void settle();
+
+    QString fileName_;
+    QWidget* display_ = nullptr;
+    bool open_ = false;
+    std::optional<bool> notify_;
+    int error_ = 0;
+    QRect rect_;
+    quint64 lastPlay_ = 0;
+    quint64 pending_ = 0;
+};
