@@ -34,17 +34,21 @@ void poll() {
     action(modal);
 }
 
+// Polls while actions wait, and sleeps otherwise: a test may measure how idle the program is.
 void ensurePoller() {
-    if (poller)
-        return;
-    poller = new QTimer(qApp);
-    poller->setInterval(10);
-    QObject::connect(poller, &QTimer::timeout, [] {
-        poll();
-        // A closed modal widget may be opened again (a dialog shown once more): answer it anew.
-        if (!QApplication::activeModalWidget())
-            lastAnswered = nullptr;
-    });
+    if (!poller) {
+        poller = new QTimer(qApp);
+        poller->setInterval(10);
+        QObject::connect(poller, &QTimer::timeout, [] {
+            poll();
+            // A closed modal widget may be opened again (a dialog shown once more): answer it
+            // anew.
+            if (!QApplication::activeModalWidget())
+                lastAnswered = nullptr;
+            if (actions().empty())
+                poller->stop();
+        });
+    }
     poller->start();
 }
 
