@@ -201,13 +201,6 @@ struct OutputStage::State {
         g_object_set(bin->wave, "volume", waveGain, nullptr);
         g_object_set(bin->master, "volume", masterGain, nullptr);
     }
-
-    void saveGains() const {
-        QSettings file(gainsFile(), QSettings::IniFormat);
-        file.setValue(QStringLiteral("WaveGain"), waveGain);
-        file.setValue(QStringLiteral("MasterGain"), masterGain);
-        file.sync();
-    }
 };
 
 struct OutputStageInternals {
@@ -302,13 +295,31 @@ OutputStage::OutputStage() : state_(new State) {
 
 void OutputStage::setWaveGain(double gain) {
     gain = std::clamp(gain, 0.0, 1.0);
-    std::lock_guard lock(state_->mutex);
-    if (gain == state_->waveGain)
-        return;
-    state_->waveGain = gain;
-    for (KestruneOutputBin* bin : state_->bins)
-        state_->applyGains(bin);
-    state_->saveGains();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (gain == state_->waveGain)
+            return;
+        state_->waveGain = gain;
+        for (KestruneOutputBin* bin : state_->bins)
+            state_->applyGains(bin);
+    }
+    saveGains();
+}
+
+// Outside the mutex: the streaming threads take it for every level message, and a slow disk
+// must not hold up the sound.
+void OutputStage::saveGains() const {
+    double wave = 0;
+    double master = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        wave = state_->waveGain;
+        master = state_->masterGain;
+    }
+    QSettings file(gainsFile(), QSettings::IniFormat);
+    file.setValue(QStringLiteral("WaveGain"), wave);
+    file.setValue(QStringLiteral("MasterGain"), master);
+    file.sync();
 }
 
 double OutputStage::waveGain() const {
@@ -318,13 +329,15 @@ double OutputStage::waveGain() const {
 
 void OutputStage::setMasterGain(double gain) {
     gain = std::clamp(gain, 0.0, 1.0);
-    std::lock_guard lock(state_->mutex);
-    if (gain == state_->masterGain)
-        return;
-    state_->masterGain = gain;
-    for (KestruneOutputBin* bin : state_->bins)
-        state_->applyGains(bin);
-    state_->saveGains();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (gain == state_->masterGain)
+            return;
+        state_->masterGain = gain;
+        for (KestruneOutputBin* bin : state_->bins)
+            state_->applyGains(bin);
+    }
+    saveGains();
 }
 
 double OutputStage::masterGain() const {

@@ -44,6 +44,8 @@ public:
 private:
     friend struct OutputStageInternals;
     OutputStage();
+    // Writes both gains to their file.
+    void saveGains() const;
     struct State;
     State* state_;
 };

@@ -33,6 +33,8 @@ public:
     TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent = nullptr);
     ~TMovieList() override;
 
+    // The playing time of the whole playlist in milliseconds, 0 at start.
+    int32_t TotalTime = 0;
     // Probes added movies; never the player that plays them.
     TMediaPlayer* MediaPlayer = nullptr;
     // Made when first opened.

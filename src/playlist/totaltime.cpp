@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-int32_t TotalTime = 0;
-
 std::optional<int32_t> SteppedTotal(int32_t total, int64_t delta) {
     constexpr int32_t Lowest = std::numeric_limits<int32_t>::min();
     constexpr int32_t Highest = std::numeric_limits<int32_t>::max();

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-// The playing time of the whole playlist in milliseconds, 0 at start. It is kept step by step as
-// rows are added, edited, deleted and loaded, not recomputed from the rows.
-extern int32_t TotalTime;
+// The playlist's total playing time is kept step by step as rows are added, edited, deleted and
+// loaded, not recomputed from the rows: these are its steps.
 
 // The total after adding delta (negative to take away). Nothing when the result leaves the 32-bit
 // range or the total already stands at one of its ends: a pinned total no longer says how far it

@@ -4,12 +4,16 @@
 #include "support/fixtures.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QLockFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -118,6 +122,7 @@ private Q_SLOTS:
     void burstIsSeenByFastAndSlowReaders();
     void peaksAreMeasuredBeforeTheGains();
     void gainsReachEverySinkAndAreKept();
+    void slowGainsFileHoldsUpNoReading();
     void stopSilencesAtOnce();
 
 private:
@@ -245,6 +250,29 @@ void TestOutputStage::gainsReachEverySinkAndAreKept() {
                    QSettings::IniFormat);
     QCOMPARE(kept.value(QStringLiteral("WaveGain")).toDouble(), 0.3);
     QCOMPARE(kept.value(QStringLiteral("MasterGain")).toDouble(), 0.75);
+}
+
+// Storing a gain waits for the disk outside the lock that the sound's streaming threads take for
+// every level message: a settings file held up (here by another writer's lock) stalls no reading.
+void TestOutputStage::slowGainsFileHoldsUpNoReading() {
+    OutputStage& stage = OutputStage::instance();
+    const QString folder = env_->stateHome() + QStringLiteral("/Quillmoor");
+    QVERIFY(QDir().mkpath(folder));
+    QLockFile otherWriter(folder + QStringLiteral("/KestruneOutput.conf.lock"));
+    QVERIFY(otherWriter.lock());
+    std::thread writer([&stage] { stage.setWaveGain(0.4); });
+    QTest::qWait(300);
+    // A level reading, as the streaming threads make them.
+    std::future<double> reading =
+        std::async(std::launch::async, [&stage] { return stage.waveGain(); });
+    const bool answered =
+        reading.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+    otherWriter.unlock();
+    writer.join();
+    QVERIFY2(answered, "a reading waited for the gains file");
+    QCOMPARE(reading.get(), 0.4);
+    QSettings kept(folder + QStringLiteral("/KestruneOutput.conf"), QSettings::IniFormat);
+    QCOMPARE(kept.value(QStringLiteral("WaveGain")).toDouble(), 0.4);
 }
 
 void TestOutputStage::stopSilencesAtOnce() {

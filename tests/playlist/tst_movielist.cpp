@@ -152,7 +152,6 @@ void TestMovieList::initTestCase() {
 
 void TestMovieList::init() {
     env_ = std::make_unique<TestEnvironment>();
-    TotalTime = 0;
     mixer_ = std::make_unique<MixerDouble>(DoubleDevices{PlainDevice(1, 2, 3)});
     useMixer_ = std::make_unique<UseMixerDevices>(mixer_.get());
     QVERIFY(OpenMixerClosingErrors().completed);
@@ -244,10 +243,10 @@ void TestMovieList::newBlankRow() {
     QCOMPARE(shownTexts(*list_, 0),
              (QStringList{BlankCaption, "0:00:02.000", "0,0", "0,0", "0,0", "0%", "0%"}));
     QCOMPARE(list_->row(0), NewBlankItem());
-    QCOMPARE(TotalTime, 2000);
+    QCOMPARE(list_->TotalTime, 2000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:02.000"));
     QTest::mouseClick(list_->BlankAdd, Qt::LeftButton);
-    QCOMPARE(TotalTime, 4000);
+    QCOMPARE(list_->TotalTime, 4000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:04.000"));
 }
 
@@ -299,7 +298,7 @@ void TestMovieList::insertionPoint() {
     int64_t sum = 0;
     for (const PlaylistItem& row : list_->rows())
         sum += SubItemNumber(row, SubLengthMs);
-    QCOMPARE(int64_t{TotalTime}, sum);
+    QCOMPARE(int64_t{list_->TotalTime}, sum);
     QCOMPARE(list_->AllTime->text(), FormatDuration(sum));
 }
 
@@ -379,7 +378,7 @@ void TestMovieList::deleteAndClear() {
         left << SubItemNumber(row, SubLengthMs);
     QCOMPARE(left, remaining);
     QCOMPARE(list_->AllTime->text(), label);
-    QCOMPARE(TotalTime, std::accumulate(remaining.begin(), remaining.end(), 0));
+    QCOMPARE(list_->TotalTime, std::accumulate(remaining.begin(), remaining.end(), 0));
 }
 
 void TestMovieList::addedMovieIsProbedAndPlaced_data() {
@@ -446,7 +445,7 @@ void TestMovieList::addedMovieIsProbedAndPlaced() {
     const PlaylistItem expected = NewMovieItem(path, lengthMs, natural, shown, position, 75, 50);
     QCOMPARE(row.caption, expected.caption);
     QCOMPARE(row.subItems, expected.subItems);
-    QCOMPARE(int64_t{TotalTime}, 5000 + int64_t{lengthMs});
+    QCOMPARE(int64_t{list_->TotalTime}, 5000 + int64_t{lengthMs});
     QCOMPARE(list_->AllTime->text(), FormatDuration(5000 + lengthMs));
     QCOMPARE(notices_, (QStringList{"show", "hide"}));
     QVERIFY(!list_->MediaPlayer->isOpen());
@@ -474,7 +473,7 @@ void TestMovieList::unopenableMovieAddsNothing() {
     QCOMPARE(seen, (QStringList{"Kestrune", "0", "show"}));
     QCOMPARE(notices_, (QStringList{"show", "hide"}));
     QCOMPARE(CaptionsOf(*list_), QStringList{"before"});
-    QCOMPARE(TotalTime, 5000);
+    QCOMPARE(list_->TotalTime, 5000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:05.000"));
 }
 
@@ -630,7 +629,7 @@ void TestMovieList::blankDialog() {
     QCOMPARE(row.subItems.value(SubLengthMs), length);
     QCOMPARE(row.subItems.value(SubTime), time);
     QCOMPARE(shownTexts(*list_, 0).value(1), time);
-    QCOMPARE(TotalTime, total);
+    QCOMPARE(list_->TotalTime, total);
     QCOMPARE(list_->AllTime->text(), FormatDuration(total));
 }
 
@@ -700,7 +699,7 @@ void TestMovieList::movieDialog() {
     // The movie's own size, its length and the total stay.
     QCOMPARE(row.subItems.mid(0, 2), before.subItems.mid(0, 2));
     QCOMPARE(row.subItems.mid(SubItemKind, 4), before.subItems.mid(SubItemKind, 4));
-    QCOMPARE(TotalTime, 4000);
+    QCOMPARE(list_->TotalTime, 4000);
 }
 
 void TestMovieList::totalPinnedAtItsEndRecovers() {
@@ -716,16 +715,16 @@ void TestMovieList::totalPinnedAtItsEndRecovers() {
         list_->SetupClick();
     }
     // 4,000,000 s do not fit 32 bits of milliseconds: the total stands at its end.
-    QCOMPARE(TotalTime, INT32_MAX);
+    QCOMPARE(list_->TotalTime, INT32_MAX);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("596:31:23.647"));
     list_->BlankAddClick();
-    QCOMPARE(TotalTime, INT32_MAX);
+    QCOMPARE(list_->TotalTime, INT32_MAX);
     // Once the rows fit again the total is exact again.
     select(*list_, 0);
     list_->DeleteClick();
-    QCOMPARE(TotalTime, 2000002000);
+    QCOMPARE(list_->TotalTime, 2000002000);
     list_->BlankAddClick();
-    QCOMPARE(TotalTime, 2000004000);
+    QCOMPARE(list_->TotalTime, 2000004000);
     QCOMPARE(list_->AllTime->text(), FormatDuration(2000004000));
 }
 

@@ -117,7 +117,6 @@ private:
 void TestMovieListEditing::init() {
     env_ = std::make_unique<TestEnvironment>();
     dir_ = std::make_unique<QTemporaryDir>();
-    TotalTime = 0;
     notices_ = 0;
     windows_ = ShowPlaylistWindows();
     QVERIFY(windows_);
@@ -192,8 +191,8 @@ void TestMovieListEditing::reorderKeepsTheWholeRow() {
     const QList<PlaylistItem> rows = distinctRows();
     list_->replaceRows(rows);
     // A total kept step by step, not the rows' sum: moving rows leaves it alone.
-    TotalTime = 123456;
-    list_->AllTime->setText(FormatDuration(TotalTime));
+    list_->TotalTime = 123456;
+    list_->AllTime->setText(FormatDuration(list_->TotalTime));
     clickRow(*list_, from);
 
     if (how == QLatin1String("keys")) {
@@ -209,13 +208,13 @@ void TestMovieListEditing::reorderKeepsTheWholeRow() {
         expected << rows[index];
     QCOMPARE(list_->rows(), expected);
     QCOMPARE(selectedRows(*list_), QList<int>{static_cast<int>(order.indexOf(from))});
-    QCOMPARE(TotalTime, 123456);
+    QCOMPARE(list_->TotalTime, 123456);
     QCOMPARE(list_->AllTime->text(), FormatDuration(123456));
     QVERIFY(
         !list_->ListView->viewport()->findChild<QWidget*>(QStringLiteral("DropLine"))->isVisible());
 
     saveAndLoadByKeys(expected);
-    QCOMPARE(TotalTime, 90000 + 2500 + 61234 + 3000 + 1000);
+    QCOMPARE(list_->TotalTime, 90000 + 2500 + 61234 + 3000 + 1000);
 }
 
 void TestMovieListEditing::dropLineShowsTheGap() {
@@ -423,7 +422,7 @@ void TestMovieListEditing::clearSelection() {
 void TestMovieListEditing::duplicate() {
     const QList<PlaylistItem> rows = distinctRows();
     list_->replaceRows(rows);
-    const int total = TotalTime;
+    const int total = list_->TotalTime;
     for (int row : {1, 0}) {
         clickRow(*list_, row);
         QTest::keyClick(list_->ListView, Qt::Key_D, Qt::ControlModifier);
@@ -433,7 +432,7 @@ void TestMovieListEditing::duplicate() {
     expected.insert(1, rows[0]);
     QCOMPARE(list_->rows(), expected);
     QCOMPARE(selectedRows(*list_), QList<int>{1});
-    QCOMPARE(TotalTime, total + 90000 + 2500);
+    QCOMPARE(list_->TotalTime, total + 90000 + 2500);
     QCOMPARE(list_->AllTime->text(), FormatDuration(total + 90000 + 2500));
     // The movie is not opened again (its file does not even exist).
     QCOMPARE(notices_, 0);
@@ -487,7 +486,7 @@ void TestMovieListEditing::deleteTakesExactlyOneRow() {
     QCOMPARE(CaptionsOf(*list_), left);
     QVERIFY(selectedRows(*list_).isEmpty());
     const int total = 7000 - (1000 << selected);
-    QCOMPARE(TotalTime, total);
+    QCOMPARE(list_->TotalTime, total);
     // Nothing is selected, so the next add goes to the end.
     QTest::mouseClick(list_->BlankAdd, Qt::LeftButton);
     QCOMPARE(CaptionsOf(*list_), left + QStringList{Blank});

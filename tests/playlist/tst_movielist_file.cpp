@@ -101,7 +101,6 @@ private:
 void TestMovieListFile::init() {
     env_ = std::make_unique<TestEnvironment>();
     dir_ = std::make_unique<QTemporaryDir>();
-    TotalTime = 0;
     windows_ = ShowPlaylistWindows();
     QVERIFY(windows_);
     list_ = windows_->list.get();
@@ -150,7 +149,7 @@ void TestMovieListFile::savedListLoadsBack() {
     QCOMPARE(loaded[1].subItems.mid(1, 6), blankVisible);
     QCOMPARE(loaded[1].subItems.mid(7), (QStringList{"2500", "0", "0", "0", "0", "0", "0"}));
     QCOMPARE(loaded[2].subItems.mid(0, 8), NewBlankItem().subItems);
-    QCOMPARE(TotalTime, 90000 + 2500 + 2000);
+    QCOMPARE(list_->TotalTime, 90000 + 2500 + 2000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:01:34.500"));
 }
 
@@ -260,7 +259,7 @@ void TestMovieListFile::refusedLoadLeavesTheList() {
         expected << QStringLiteral("closed");
     QCOMPARE(seen, expected);
     QCOMPARE(list_->rows(), rows);
-    QCOMPARE(TotalTime, 6000);
+    QCOMPARE(list_->TotalTime, 6000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:06.000"));
 }
 
@@ -309,7 +308,7 @@ void TestMovieListFile::loadQuestion() {
         QCOMPARE(asked, (QStringList{"Load", "現在あるリストが消滅しますがよろしいですか？"}));
     QCOMPARE(CaptionsOf(*list_),
              replaced ? QStringList{Blank} : (rowsBefore ? QStringList{"a.avi"} : QStringList{}));
-    QCOMPARE(TotalTime, replaced ? 7000 : (rowsBefore ? 1000 : 0));
+    QCOMPARE(list_->TotalTime, replaced ? 7000 : (rowsBefore ? 1000 : 0));
 }
 
 void TestMovieListFile::loadAppendsInFileOrder() {
@@ -323,7 +322,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QTest::mouseClick(list_->Load, Qt::LeftButton);
 
     QCOMPARE(CaptionsOf(*list_), (QStringList{"A", Blank, "B"}));
-    QCOMPARE(TotalTime, 9000);
+    QCOMPARE(list_->TotalTime, 9000);
 
     // An empty list file empties the list.
     const QString empty = path(QStringLiteral("empty.KSX"));
@@ -332,7 +331,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     ChooseFileInNextDialog(empty);
     QTest::mouseClick(list_->Load, Qt::LeftButton);
     QCOMPARE(list_->rowCount(), 0);
-    QCOMPARE(TotalTime, 0);
+    QCOMPARE(list_->TotalTime, 0);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:00.000"));
 }
 
