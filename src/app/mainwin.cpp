@@ -8,6 +8,7 @@
 #include "core/filedialogs.h"
 #include "core/filedrop.h"
 #include "core/formfont.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
@@ -112,6 +113,7 @@ void TMainWin::WMPlayParam() {
 }
 
 void TMainWin::openFile(const QString& path) {
+    qCDebug(lcApp) << "open" << path;
     // A playlist could only fail as a movie: it opens in the playlist window, with its play loop.
     if (HasPlaylistMagic(path)) {
         parts_->playlist.OpenPlaylistFile(path);
@@ -174,6 +176,7 @@ void TMainWin::List1Click() {
     while (!ending_ && playlist.exec() == QDialog::Accepted) {
         if (ending_)
             return;
+        qCDebug(lcApp) << "play the list of" << playlist.rowCount() << "rows";
         if (parts_->run.start(playlist.rows())) {
             reopenPlaylist_ = true;
             return;
@@ -210,6 +213,7 @@ void TMainWin::About1Click() {
 
 void TMainWin::closeEvent(QCloseEvent* event) {
     event->accept();
+    qCDebug(lcApp) << "main window closed: the program ends";
     ending_ = true;
     // A run ends with the program, and gives the volumes back.
     if (parts_)

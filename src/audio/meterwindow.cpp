@@ -5,6 +5,7 @@
 #include "audio/levelmath.h"
 #include "audio/mixer.h"
 #include "core/formfont.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/placeoutside.h"
 #include "core/settingsstore.h"
@@ -245,11 +246,14 @@ void TMeterWindow::AnalyzeButtonClick() {
     if (show_.AnalysisArmed())
         return;
     analysis_.LevelHistogram.fill(0);
+    qCDebug(lcAudio) << "analysis armed";
     show_.setAnalysisArmed(true);
     AnalyzeButton->setEnabled(false);
 }
 
 void TMeterWindow::FinishAnalysis() {
+    qCDebug(lcAudio) << "analysis finished, highest count"
+                     << HistogramMaxCount(analysis_.LevelHistogram);
     show_.setAnalysisArmed(false);
     AnalyzeButton->setEnabled(true);
     showAnalysis();
@@ -275,6 +279,7 @@ void TMeterWindow::showAnalysis() {
         PlaceOutside(PrimaryScreenNow(), television, frame, preferred);
     if (!spot && show_.StageShown()) {
         // No room beside the stage (a switched display mode): it opens when the stage goes.
+        qCDebug(lcAudio) << "analysis waits for the stage to go";
         analysisWaiting_ = true;
         return;
     }

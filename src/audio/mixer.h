@@ -27,9 +27,11 @@ struct TMixerState {
     VolumeLaw WaveLaw = VolumeLaw::Linear;
 };
 
+// Process-wide on purpose: the program holds one mixer device open, from the level meter's
+// creation to the end, and every volume read or written goes through it.
 extern TMixerState MixerState;
 
-// The devices OpenMixer chooses from: the output stage's unless replaced.
+// The devices OpenMixer chooses from: the output stage's, unless a test puts a double there.
 extern MixerDeviceList* MixerDevices;
 
 // Chooses the device with the most destinations (the lowest index among equals), keeps it open

@@ -21,6 +21,8 @@ struct TPlayerSettings {
     bool Play32 = false;
 };
 
+// The settings in memory. Process-wide on purpose, as the settings file is: every part reads the
+// setting it needs afresh at each use, so a change in the options dialog holds at once everywhere.
 extern TPlayerSettings PlayerSettings;
 
 // Loads values 1 to 14 into PlayerSettings, writing the default of every missing value first.

@@ -6,6 +6,7 @@
 #include "platform/localpath.h"
 #include "platform/mediaerrortext.h"
 #include "platform/outputstage.h"
+#include "platform/platformlog.h"
 #include "platform/videopainter.h"
 
 #include <gst/pbutils/pbutils.h>
@@ -313,12 +314,14 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
 
 void TMediaPlayer::Private::onError(GstMessage* message) {
     const GstFailure failure = failureOf(message);
+    qCDebug(lcPlatform) << "media failure" << failure.code << failure.text;
     fail(failure.code, failure.text);
     failed = true;
     settlePending();
 }
 
 void TMediaPlayer::Private::onEos() {
+    qCDebug(lcPlatform) << "end of" << fileName;
     atEnd = true;
     settlePending();
 }
@@ -328,6 +331,7 @@ void TMediaPlayer::Private::settlePending() {
     if (pendingPlay == 0)
         return;
     const quint64 play = std::exchange(pendingPlay, 0);
+    qCDebug(lcPlatform) << "play" << play << "notified";
     // Queued on the player itself: dropped, never delivered, once the player is destroyed.
     QMetaObject::invokeMethod(
         &q, [player = &q, play] { Q_EMIT player->OnNotify(play); }, Qt::QueuedConnection);
@@ -368,6 +372,7 @@ void TMediaPlayer::Open() {
     Close();
     if (d->open())
         d->succeed();
+    qCDebug(lcPlatform) << "open" << d->fileName << "error" << d->error;
 }
 
 void TMediaPlayer::Close() {
@@ -387,6 +392,7 @@ void TMediaPlayer::Play() {
     d->settlePending();
     if (notify) {
         d->lastPlay = ++d->playSerial;
+        qCDebug(lcPlatform) << "play" << d->lastPlay << d->fileName;
         d->pendingPlay = d->lastPlay;
     }
     if (d->atEnd || d->failed) {

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Where the watchdog program is; empty means beside the running program (the build tree), else
-// in ../libexec/kestrune/ from it, where it is installed.
+// in ../libexec/kestrune/ from it, where it is installed. Set once, before any switch (tests point
+// it at the build tree).
 extern QString DisplayGuardProgram;
 
 // The watchdog of a display-mode switch: a small process with its own X connection that records
