@@ -83,11 +83,18 @@ QString gainsFile() {
 
 // A sink that plays on the machine's sound device: the sound server's, else ALSA's default
 // device; nullptr where neither can be opened.
+//
+// It does not give the pipeline its clock: the movie keeps to the system's monotonic clock and the
+// sound follows it. A sound server's stream clock stands still while its stream is corked or not
+// yet running (a cued movie, the start of a play) and then picks up behind the time that passed, so
+// a movie played by it shows its pictures and ends late by as much: seconds for a movie cued a
+// while, which on air is a cue missed.
 GstElement* systemSink() {
     for (const char* factory : {"pulsesink", "alsasink"}) {
         gst::Owned<GstElement> sink = gst::sink(gst::make(factory));
         if (!sink)
             continue;
+        g_object_set(sink.get(), "provide-clock", FALSE, nullptr);
         const bool opens =
             gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
         gst_element_set_state(sink.get(), GST_STATE_NULL);

@@ -108,6 +108,10 @@ const Recipe& recipeOf(FixtureKind kind) {
         {"raw-rgb", "avi", {160, 120, 1000, false}, "ffmpeg",
          "-f lavfi -i smptebars=size=160x120:rate=15:duration=1 -c:v rawvideo -pix_fmt bgr24 "
          "{out}"},
+        {"colour-steps", "avi", {160, 120, 6000, true}, "ffmpeg",
+         "-f lavfi -i color=c=red:s=160x120:r=25:d=6 " FF_TONE_STEREO("44100", "6") " -vf "
+         "drawbox=c=lime:t=fill:enable=between(t\\,2\\,4),"
+         "drawbox=c=blue:t=fill:enable=gte(t\\,4) -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

@@ -77,6 +77,10 @@ enum class FixtureKind {
     // AVI, uncompressed 24-bit RGB 160 x 120 at 15 fps, 1.0 s, no sound, as FFmpeg writes it (its
     // stream header gives GStreamer a pixel aspect ratio of -1/1): the colour bars.
     RawRgbAvi,
+    // AVI, Motion JPEG 160 x 120 at 25 fps, 6.0 s: red for 2 s, then green (0, 255, 0) for 2 s,
+    // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone throughout. For watching a play over
+    // time.
+    ColourSteps,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)

@@ -1,0 +1,153 @@
+// A cued movie on air, watched over time on a real X server: the picture on the stage is read
+// every few milliseconds while a movie whose colour changes every 2 s plays, with a real sound
+// server (a private PulseAudio with a null sink) or, with KESTRUNE_TEST_SOUND=none, on the
+// fallback sink. The start input starts the movie at once, and it ends its own length later,
+// however long it was cued.
+
+#include "core/settingsstore.h"
+#include "core/showstate.h"
+#include "platform/mediaplayer.h"
+#include "playback/blackwin.h"
+#include "playback/sequencer.h"
+#include "support/fixtures.h"
+#include "support/pulseserver.h"
+#include "support/testenv.h"
+#include "support/xserver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+enum class Seen { Black, Red, Green, Blue, Other };
+
+Seen classify(const QColor& c) {
+    const int r = c.red(), g = c.green(), b = c.blue();
+    if (r < 40 && g < 40 && b < 40)
+        return Seen::Black;
+    if (r > 180 && g < 80 && b < 80)
+        return Seen::Red;
+    if (g > 180 && r < 80 && b < 80)
+        return Seen::Green;
+    if (b > 180 && r < 80 && g < 80)
+        return Seen::Blue;
+    return Seen::Other;
+}
+
+} // namespace
+
+class TestCueTiming : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsItsLengthFromTheKey_data();
+    void playsItsLengthFromTheKey();
+
+private:
+    std::unique_ptr<TestPulseServer> pulse_;
+    std::unique_ptr<TestEnvironment> env_;
+    std::unique_ptr<ShowState> show_;
+    std::unique_ptr<TBlackWin> stage_;
+    std::unique_ptr<TMediaPlayer> player_;
+    std::unique_ptr<PlaybackSequencer> sequencer_;
+};
+
+void TestCueTiming::initTestCase() {
+    if (qEnvironmentVariable("KESTRUNE_TEST_SOUND") != QLatin1String("none")) {
+        QString failure;
+        pulse_ = TestPulseServer::start(&failure);
+        QVERIFY2(pulse_, qPrintable(failure));
+    }
+    QVERIFY(!Fixture(FixtureKind::ColourSteps).isEmpty());
+}
+
+void TestCueTiming::init() {
+    env_ = std::make_unique<TestEnvironment>();
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.WinSizeX = 320;
+    PlayerSettings.WinSizeY = 240;
+    PlayerSettings.MovieAuto = true;
+    show_ = std::make_unique<ShowState>();
+    stage_ = std::make_unique<TBlackWin>(*show_);
+    player_ = std::make_unique<TMediaPlayer>();
+    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+}
+
+void TestCueTiming::cleanup() {
+    sequencer_.reset();
+    player_.reset();
+    stage_.reset();
+    show_.reset();
+    env_.reset();
+}
+
+void TestCueTiming::playsItsLengthFromTheKey_data() {
+    QTest::addColumn<int>("cueMs");
+    QTest::newRow("started at once") << -1;
+    QTest::newRow("cued 1 s") << 1000;
+    QTest::newRow("cued 5 s") << 5000;
+}
+
+void TestCueTiming::playsItsLengthFromTheKey() {
+    QFETCH(int, cueMs);
+    PlayerSettings.KeyWait = cueMs >= 0;
+    QElapsedTimer clock;
+    sequencer_->MoviePlay(Fixture(FixtureKind::ColourSteps));
+    if (cueMs >= 0) {
+        QCOMPARE(show_->PlaybackState(), Cued);
+        QVERIFY(QTest::qWaitForWindowExposed(stage_.get()));
+        QTest::qWait(cueMs);
+        // Cued, the television shows black.
+        QCOMPARE(classify(QGuiApplication::primaryScreen()
+                              ->grabWindow(0, 160, 120, 1, 1)
+                              .toImage()
+                              .pixelColor(0, 0)),
+                 Seen::Black);
+        QTest::keyClick(stage_.get(), Qt::Key_Space);
+    }
+    clock.start();
+    QCOMPARE(show_->PlaybackState(), Playing);
+
+    // When each colour was first seen in the middle of the stage, and when the stage went.
+    QMap<Seen, qint64> firstSeen;
+    qint64 stageGone = -1;
+    while (clock.elapsed() < 10000) {
+        const QColor centre = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, 160, 120, 1, 1)
+                                  .toImage()
+                                  .pixelColor(0, 0);
+        const Seen seen = classify(centre);
+        if (!firstSeen.contains(seen))
+            firstSeen[seen] = clock.elapsed();
+        if (!stage_->isVisible()) {
+            stageGone = clock.elapsed();
+            break;
+        }
+        QTest::qWait(20);
+    }
+    const QString seen = QStringLiteral("red %1, green %2, blue %3, gone %4 ms after the start")
+                             .arg(firstSeen.value(Seen::Red, -1))
+                             .arg(firstSeen.value(Seen::Green, -1))
+                             .arg(firstSeen.value(Seen::Blue, -1))
+                             .arg(stageGone);
+    qInfo("%s", qPrintable(seen));
+    QVERIFY2(firstSeen.value(Seen::Red, -1) >= 0 && firstSeen[Seen::Red] <= 300, qPrintable(seen));
+    QVERIFY2(std::abs(firstSeen.value(Seen::Green, -1) - 2000) <= 200, qPrintable(seen));
+    QVERIFY2(std::abs(firstSeen.value(Seen::Blue, -1) - 4000) <= 200, qPrintable(seen));
+    QVERIFY2(std::abs(stageGone - 6000) <= 300, qPrintable(seen));
+}
+
+int main(int argc, char** argv) {
+    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
+    if (!server)
+        return 1;
+    QApplication app(argc, argv);
+    TestCueTiming test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cuetiming.moc"
