@@ -13,6 +13,7 @@
 #include "audio/meterwindow.h"
 #include "core/formfont.h"
 #include "core/keeponscreen.h"
+#include "core/offtelevision.h"
 #include "core/log.h"
 #include "platform/displayreach.h"
 #include "platform/mediaplayer.h"
@@ -41,8 +42,10 @@ void PrepareEnvironment() {
 }
 
 KestruneWindows::KestruneWindows(const QStringList& arguments)
-    : dialogsOnScreen_(std::make_unique<DialogsOnScreen>()) {
+    : dialogsOnScreen_(std::make_unique<DialogsOnScreen>()),
+      offTelevision_(std::make_unique<WindowsOffTelevision>()) {
     qApp->installEventFilter(dialogsOnScreen_.get());
+    qApp->installEventFilter(offTelevision_.get());
     main_ = std::make_unique<TMainWin>(arguments);
     stage_ = std::make_unique<TBlackWin>(show_);
     options_ = std::make_unique<TOptionWin>();

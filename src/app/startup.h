@@ -6,6 +6,7 @@
 #include <memory>
 
 class DialogsOnScreen;
+class WindowsOffTelevision;
 class PlaybackSequencer;
 class PlaylistRun;
 class TAboutBox;
@@ -57,6 +58,7 @@ private:
 
     ShowState show_;
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
+    std::unique_ptr<WindowsOffTelevision> offTelevision_;
     std::unique_ptr<TMainWin> main_;
     std::unique_ptr<TBlackWin> stage_;
     std::unique_ptr<TOptionWin> options_;

@@ -7,6 +7,7 @@
 #include "core/formfont.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/offtelevision.h"
 #include "core/placeoutside.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
@@ -143,6 +144,7 @@ void TMeterWindow::hideEvent(QHideEvent* event) {
 void TMeterWindow::FormShow() {
     if (mainWindow_)
         move(mainWindow_->x() + 213, mainWindow_->y());
+    KeepOffTelevision(*this);
     RefreshVolumeDisplay();
     ClearButtonClick();
     K2->setChecked(Volflag);
@@ -268,9 +270,7 @@ void TMeterWindow::showAnalysis() {
     analysisWaiting_ = false;
     // The analysis never covers the television's region: beside this window when it is shown,
     // else where it was, or at the nearest side of the region.
-    const TPlayerSettings& s = PlayerSettings;
-    const QRect television(s.WinShowX, s.WinShowY, std::clamp(s.WinSizeX, 0, 1 << 16),
-                           std::clamp(s.WinSizeY, 0, 1 << 16));
+    const QRect television = TelevisionRegion(PlayerSettings);
     const QPoint preferred = isVisible() ? QPoint(frameGeometry().right() + 1, frameGeometry().y())
                                          : analysis_.frameGeometry().topLeft();
     const QSize frame =

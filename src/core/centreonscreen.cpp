@@ -1,5 +1,7 @@
 #include "core/centreonscreen.h"
 
+#include "core/offtelevision.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -8,4 +10,6 @@ void CentreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->geometry().center() - window->frameGeometry().center() +
                      window->pos());
+    // The centre of a desktop a little larger than the television's region lies in it.
+    KeepOffTelevision(*window);
 }

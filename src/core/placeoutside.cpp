@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -33,4 +34,36 @@ std::optional<QPoint> PlaceOutside(const QRect& screen, const QRect& avoid, cons
             return at;
     }
     return std::nullopt;
+}
+
+QPoint PlaceLeastOver(const QRect& screen, const QRect& avoid, const QSize& size,
+                      const QPoint& preferred) {
+    const auto covered = [&](const QPoint& at) {
+        const QRect over = QRect(at, size).intersected(avoid);
+        return over.isEmpty() ? int64_t{0} : int64_t{over.width()} * over.height();
+    };
+    const int right = screen.right() + 1 - size.width();
+    const int bottom = screen.bottom() + 1 - size.height();
+    const int nearX = clampInto(preferred.x(), screen.left(), right);
+    const int nearY = clampInto(preferred.y(), screen.top(), bottom);
+    const std::array<QPoint, 8> candidates = {
+        QPoint(clampInto(avoid.right() + 1, screen.left(), right), nearY),
+        QPoint(nearX, clampInto(avoid.bottom() + 1, screen.top(), bottom)),
+        QPoint(clampInto(avoid.left() - size.width(), screen.left(), right), nearY),
+        QPoint(nearX, clampInto(avoid.top() - size.height(), screen.top(), bottom)),
+        QPoint(right, bottom),
+        QPoint(screen.left(), bottom),
+        QPoint(right, screen.top()),
+        QPoint(nearX, nearY),
+    };
+    QPoint best = preferred;
+    int64_t least = covered(preferred);
+    for (const QPoint& at : candidates) {
+        const int64_t over = covered(at);
+        if (over < least) {
+            least = over;
+            best = at;
+        }
+    }
+    return best;
 }

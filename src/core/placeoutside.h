@@ -11,3 +11,9 @@
 // allows. None when the screen leaves no such room.
 std::optional<QPoint> PlaceOutside(const QRect& screen, const QRect& avoid, const QSize& size,
                                    const QPoint& preferred);
+
+// Where a window of that size, wholly on the screen where it fits, covers the least of the region
+// to avoid: pushed as far right of, below, left of or above the region as the screen allows. The
+// preferred spot when nothing covers less (a screen no larger than the region).
+QPoint PlaceLeastOver(const QRect& screen, const QRect& avoid, const QSize& size,
+                      const QPoint& preferred);

@@ -2,6 +2,7 @@
 
 #include "core/errorreport.h"
 #include "core/messages.h"
+#include "core/offtelevision.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/displaymode.h"
@@ -17,6 +18,8 @@ TBlackWin::TBlackWin(ShowState& show, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       show_(show) {
     setupUi(this);
+    // The one window of the program that belongs on the television.
+    setProperty(WindowsOffTelevision::OnTelevision, true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);

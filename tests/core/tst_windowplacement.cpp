@@ -16,6 +16,8 @@ private Q_SLOTS:
     void onScreen();
     void outsideTheRegion_data();
     void outsideTheRegion();
+    void leastOverTheRegion_data();
+    void leastOverTheRegion();
 };
 
 void TestWindowPlacement::onScreen_data() {
@@ -84,6 +86,29 @@ void TestWindowPlacement::outsideTheRegion() {
         QVERIFY(screen.contains(QRect(*got, size)));
         QVERIFY(!QRect(*got, size).intersects(avoid));
     }
+}
+
+void TestWindowPlacement::leastOverTheRegion_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("preferred");
+    QTest::addColumn<QPoint>("placed");
+    const QRect screen(0, 0, 1024, 768);
+    // The playlist window (629 x 318) fits neither right of nor below a 640 x 480 region.
+    QTest::newRow("too wide for the right, too high for below: the bottom-right corner")
+        << screen << QSize(629, 318) << QPoint(197, 225) << QPoint(395, 450);
+    QTest::newRow("a screen the size of the region: stays")
+        << QRect(0, 0, 640, 480) << QSize(200, 100) << QPoint(220, 190) << QPoint(220, 190);
+    QTest::newRow("larger than the screen's free parts, already least over: stays")
+        << screen << QSize(1024, 768) << QPoint(0, 0) << QPoint(0, 0);
+}
+
+void TestWindowPlacement::leastOverTheRegion() {
+    QFETCH(QRect, screen);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, preferred);
+    QFETCH(QPoint, placed);
+    QCOMPARE(PlaceLeastOver(screen, QRect(0, 0, 640, 480), size, preferred), placed);
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)
