@@ -177,7 +177,7 @@ void TMainWin::List1Click() {
         if (ending_)
             return;
         qCDebug(lcApp) << "play the list of" << playlist.rowCount() << "rows";
-        if (parts_->run.start(playlist.rows())) {
+        if (parts_->run.start(playlist.runRows(), playlist.takeStartRow())) {
             reopenPlaylist_ = true;
             return;
         }

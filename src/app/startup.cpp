@@ -81,6 +81,9 @@ void KestruneWindows::connectParts() {
         notice->repaint();
     });
     QObject::connect(playlist_.get(), &TMovieList::openingEnded, notice, &QWidget::hide);
+    // The playlist window marks the row on air and the next one.
+    QObject::connect(run_.get(), &PlaylistRun::onAirChanged, playlist_.get(),
+                     &TMovieList::markRows);
 }
 
 KestruneWindows::~KestruneWindows() {

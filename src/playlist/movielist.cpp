@@ -12,11 +12,13 @@
 #include "playlist/blankset.h"
 #include "playlist/ksxfile.h"
 #include "playlist/listerror.h"
+#include "playlist/listviewrows.h"
 #include "playlist/movsetup.h"
 #include "playlist/playlistrules.h"
 #include "playlist/rowdrag.h"
 #include "playlist/totaltime.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -93,7 +95,10 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent
     connect(AllClear, &QPushButton::clicked, this, &TMovieList::AllClearClick);
     connect(Save, &QPushButton::clicked, this, &TMovieList::SaveClick);
     connect(Load, &QPushButton::clicked, this, &TMovieList::LoadClick);
-    connect(Play, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Play, &QPushButton::clicked, this, [this] {
+        startRow_.reset();
+        accept();
+    });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TMovieList::SetupClick);
@@ -103,7 +108,50 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent
             moveRow(*move);
     });
     connect(rowDrag_, &TRowDrag::emptyAreaPressed, this, &TMovieList::clearSelectedRow);
+    runRows_ = new ListViewRows(
+        *ListView, [this](int index) { return row(index); }, this);
+    auto* playFromHere = new QAction(QStringLiteral("ここから再生"), ListView);
+    playFromHere->setObjectName(QStringLiteral("PlayFromSelected"));
+    playFromHere->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(playFromHere, &QAction::triggered, this, &TMovieList::PlayFromSelectedClick);
+    ListView->addAction(playFromHere);
+    ListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     addShortcuts();
+}
+
+RunRows& TMovieList::runRows() {
+    return *runRows_;
+}
+
+void TMovieList::PlayFromSelectedClick() {
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    startRow_ = ListViewRows::idOf(ListView->topLevelItem(index));
+    accept();
+}
+
+void TMovieList::markRows(quint64 onAir, quint64 next) {
+    const QIcon onAirIcon = style()->standardIcon(QStyle::SP_MediaPlay);
+    const QIcon nextIcon = style()->standardIcon(QStyle::SP_ArrowRight);
+    for (int i = 0; i < rowCount(); ++i) {
+        QTreeWidgetItem* item = ListView->topLevelItem(i);
+        const quint64 id = ListViewRows::idOf(item);
+        const bool isOnAir = id != 0 && id == onAir;
+        const bool isNext = id != 0 && id == next;
+        // Seen at a glance, and told by a screen reader.
+        const QString mark = isOnAir  ? QStringLiteral("放送中")
+                             : isNext ? QStringLiteral("次に放送")
+                                      : QString();
+        item->setIcon(0, isOnAir ? onAirIcon : isNext ? nextIcon : QIcon());
+        item->setToolTip(0, mark);
+        item->setData(0, Qt::AccessibleDescriptionRole, mark);
+        for (int column = 0; column < ListView->columnCount(); ++column) {
+            QFont font = item->font(column);
+            font.setBold(isOnAir);
+            item->setFont(column, font);
+        }
+    }
 }
 
 void TMovieList::addShortcuts() {

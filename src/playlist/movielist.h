@@ -10,10 +10,14 @@
 #include <QList>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class QFileDialog;
 class TMediaPlayer;
 class TRowDrag;
+class ListViewRows;
+class RunRows;
 class TMovSetup;
 class TBlankSet;
 
@@ -55,6 +59,14 @@ public:
     // Loads a playlist file named outside the window (command line, a drop on the main window),
     // asking first when the list is not empty.
     void OpenPlaylistFile(const QString& path);
+    // Ctrl+Return and the list's menu: closes the window to play the list from the selected row.
+    void PlayFromSelectedClick();
+    // The row a play closed the window for (none: from the first), given once.
+    std::optional<quint64> takeStartRow() { return std::exchange(startRow_, std::nullopt); }
+    // The rows as a playlist run reads them, following every edit.
+    RunRows& runRows();
+    // Marks the row on air and the row that follows it (ids of runRows(); 0: none).
+    void markRows(quint64 onAir, quint64 next);
     // Files dropped on the window, in the drop's order: each is added, whatever its type.
     void WMDropFiles(const QStringList& paths);
     // Ctrl+Up and Ctrl+Down: the selected row one place up or down, still selected.
@@ -109,4 +121,6 @@ private:
     TMovSetup& movSetup_;
     TBlankSet& blankSet_;
     TRowDrag* rowDrag_ = nullptr;
+    ListViewRows* runRows_ = nullptr;
+    std::optional<quint64> startRow_;
 };

@@ -32,12 +32,23 @@ void PlaylistRun::setStep(Step step) {
     if (step == step_)
         return;
     step_ = step;
-    qCDebug(lcPlaylist) << "run" << step << "row" << index_;
+    qCDebug(lcPlaylist) << "run" << step << "row" << onAirId_;
     Q_EMIT stepChanged(step);
 }
 
 bool PlaylistRun::start(const QList<PlaylistItem>& rows) {
     if (rows.isEmpty())
+        return false;
+    // The rows of a run that is replaced stay until it has let go of them.
+    auto fixed = std::make_unique<FixedRows>(rows);
+    const bool started = start(*fixed);
+    std::swap(fixedRows_, fixed);
+    return started;
+}
+
+bool PlaylistRun::start(RunRows& rows, std::optional<quint64> from) {
+    const QList<quint64> ids = rows.ids();
+    if (ids.isEmpty())
         return false;
     if (!savedVolumes_) {
         // Raw and channel by channel, so the system gets back exactly the volume it had, not the
@@ -46,25 +57,48 @@ bool PlaylistRun::start(const QList<PlaylistItem>& rows) {
     }
     blankTimer_.stop();
     rowOverTimer_.stop();
-    rows_ = rows;
-    index_ = 0;
+    if (rows_)
+        disconnect(rows_, nullptr, this, nullptr);
+    rows_ = &rows;
+    connect(rows_, &RunRows::changed, this, &PlaylistRun::rowsEdited);
     setStep(Step::Starting);
     const TPlayerSettings& s = PlayerSettings;
     stage_.setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
     stage_.showStage();
-    playRow();
+    playRow(from && ids.contains(*from) ? *from : ids.first());
     return true;
 }
 
-void PlaylistRun::playRow() {
+void PlaylistRun::playRow(quint64 id) {
     ++rowsPlayed_;
     setStep(Step::Starting);
-    show_.setMoreItemsFollow(index_ + 1 != rows_.size());
-    const PlaylistItem& item = rows_[index_];
-    if (IsMovie(item))
-        playMovie(item);
+    onAirId_ = id;
+    onAirRow_ = rows_->row(id).value_or(PlaylistItem{});
+    position_.onAir(id, rows_->ids());
+    show_.setMoreItemsFollow(position_.next().has_value());
+    announce();
+    if (IsMovie(onAirRow_))
+        playMovie(onAirRow_);
     else
-        holdBlank(item);
+        holdBlank(onAirRow_);
+}
+
+void PlaylistRun::announce() {
+    Q_EMIT onAirChanged(onAirId(), isRunning() ? position_.next().value_or(0) : 0);
+}
+
+void PlaylistRun::rowsEdited() {
+    if (!isRunning() || !rows_)
+        return;
+    position_.edited(rows_->ids());
+    // While the row is on air, whether one follows decides whether the stage stays up after it.
+    // Once it is over (a stop cleared the flag, or the run is about to move on), it stays as it is.
+    const bool over =
+        (step_ == Step::OnStage || step_ == Step::Blank) && show_.PlaybackState() == Idle;
+    if (!over)
+        show_.setMoreItemsFollow(position_.next().has_value());
+    qCDebug(lcPlaylist) << "list edited during the run; next row" << position_.next().value_or(0);
+    announce();
 }
 
 void PlaylistRun::playMovie(const PlaylistItem& item) {
@@ -111,13 +145,13 @@ void PlaylistRun::rowOver() {
         setStep(Step::OnStage);
         return;
     }
-    if (!show_.MoreItemsFollow() || index_ + 1 >= rows_.size()) {
+    const std::optional<quint64> next = position_.next();
+    if (!show_.MoreItemsFollow() || !next) {
         end();
         Q_EMIT finished();
         return;
     }
-    ++index_;
-    playRow();
+    playRow(*next);
 }
 
 void PlaylistRun::abandon() {
@@ -136,8 +170,11 @@ void PlaylistRun::end() {
         Q_EMIT volumesChanged();
     }
     show_.setMoreItemsFollow(false);
-    rows_.clear();
+    if (rows_)
+        disconnect(rows_, nullptr, this, nullptr);
+    rows_ = nullptr;
     setStep(Step::Stopped);
+    announce();
     // However the run ended (a closing blank, a stop, a failed last movie), the stage stays only
     // for a movie that is still cued, playing or held.
     if (show_.PlaybackState() == Idle)

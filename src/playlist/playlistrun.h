@@ -2,11 +2,13 @@
 
 #include "core/showstate.h"
 #include "playlist/playlistitem.h"
+#include "playlist/runrows.h"
 
 #include <QList>
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class PlaybackSequencer;
 class TBlackWin;
@@ -22,8 +24,9 @@ struct VolumeSnapshot;
 // last row, or the start/stop input stopped the movie or the blank), which ends the run. So every
 // window stays live during a run, and a dialog left open does not hold it up.
 //
-// The rows are taken when the run starts: editing the playlist during a run changes the next run.
-// The volumes are put back at the end of every run, however it ends.
+// The run follows the list as it is edited meanwhile: after the row on air it plays the row that
+// now follows it (RunPosition), so a row taken out never airs and a row moved airs in its new
+// place. The volumes are put back at the end of every run, however it ends.
 class PlaylistRun : public QObject {
     Q_OBJECT
 public:
@@ -44,17 +47,20 @@ public:
                 QObject* parent = nullptr);
     ~PlaylistRun() override;
 
-    // Starts a run of these rows; false, with nothing changed, when there are none. A run already
-    // going gives way to the new one, which puts back the volumes found before the first.
+    // Starts a run of the rows from the row with that id (the first when there is none); false,
+    // with nothing changed, when there are no rows. A run already going gives way to the new one,
+    // which puts back the volumes found before the first.
+    bool start(RunRows& rows, std::optional<quint64> from = std::nullopt);
+    // A run of rows that nothing edits.
     bool start(const QList<PlaylistItem>& rows);
     // Ends the run now without playing on (the program is ending): the volumes are put back.
     void abandon();
 
     Step step() const { return step_; }
     bool isRunning() const { return step_ != Step::Stopped; }
-    // The rows of the run, and the one on the stage (-1 when no run goes on).
-    const QList<PlaylistItem>& rows() const { return rows_; }
-    qsizetype row() const { return isRunning() ? index_ : -1; }
+    // The row on air, as it was when it went on air, and its id (0 when no run goes on).
+    const PlaylistItem& onAirRow() const { return onAirRow_; }
+    quint64 onAirId() const { return isRunning() ? onAirId_ : 0; }
 
 Q_SIGNALS:
     // The run is over and everything it changed is back.
@@ -62,10 +68,16 @@ Q_SIGNALS:
     // The run set a row's volumes, or put the volumes back.
     void volumesChanged();
     void stepChanged(PlaylistRun::Step step);
+    // The row on air and the row that follows it, by their ids (0: none); both 0 when the run
+    // ends.
+    void onAirChanged(quint64 onAir, quint64 next);
 
 private:
     void setStep(Step step);
-    void playRow();
+    void playRow(quint64 id);
+    void rowsEdited();
+    // Says again which row is on air and which follows it.
+    void announce();
     void playMovie(const PlaylistItem& item);
     void holdBlank(const PlaylistItem& item);
     void onPlaybackStateChanged(TPlaybackState state);
@@ -76,8 +88,12 @@ private:
     ShowState& show_;
     PlaybackSequencer& sequencer_;
     TBlackWin& stage_;
-    QList<PlaylistItem> rows_;
-    qsizetype index_ = 0;
+    RunRows* rows_ = nullptr;
+    // The rows of a run handed over as a list.
+    std::unique_ptr<FixedRows> fixedRows_;
+    RunPosition position_;
+    quint64 onAirId_ = 0;
+    PlaylistItem onAirRow_;
     Step step_ = Step::Stopped;
     // Counts the rows handed to the stage, so that a play resumed after a box knows it is current.
     quint64 rowsPlayed_ = 0;

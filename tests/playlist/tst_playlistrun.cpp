@@ -36,6 +36,61 @@ QString pathOf(const QString& name) {
     return QStringLiteral("/movies/%1.avi").arg(name);
 }
 
+// A playlist the test edits while a run plays it, its rows named by their movie (p, q, r, s).
+class EditedRows : public RunRows {
+public:
+    explicit EditedRows(const QStringList& names) {
+        for (const QString& name : names)
+            rows_ << std::pair{++lastId_, name};
+    }
+    QList<quint64> ids() const override {
+        QList<quint64> ids;
+        for (const auto& [id, name] : rows_)
+            ids << id;
+        return ids;
+    }
+    std::optional<PlaylistItem> row(quint64 id) const override {
+        for (const auto& [rowId, name] : rows_)
+            if (rowId == id)
+                return rowNamed(name);
+        return std::nullopt;
+    }
+    quint64 idOf(const QString& name) const {
+        for (const auto& [id, rowName] : rows_)
+            if (rowName == name)
+                return id;
+        return 0;
+    }
+    // One edit: "-b" takes b out, "+d@1" puts a new row d at index 1, "b@0" moves b to index 0,
+    // "clear" empties the list.
+    void edit(const QString& what) {
+        if (what == QLatin1String("clear")) {
+            rows_.clear();
+        } else if (what.startsWith(QLatin1Char('-'))) {
+            rows_.removeIf([&](const auto& row) { return row.second == what.mid(1); });
+        } else {
+            const QStringList parts = what.split(QLatin1Char('@'));
+            const int at = parts.value(1).toInt();
+            if (parts[0].startsWith(QLatin1Char('+'))) {
+                rows_.insert(at, std::pair{++lastId_, parts[0].mid(1)});
+            } else {
+                // Taken out and put back, as the list view moves a row: two edits.
+                const auto row = std::find_if(rows_.begin(), rows_.end(),
+                                              [&](const auto& r) { return r.second == parts[0]; });
+                const auto moved = *row;
+                rows_.erase(row);
+                Q_EMIT changed();
+                rows_.insert(at, moved);
+            }
+        }
+        Q_EMIT changed();
+    }
+
+private:
+    QList<std::pair<quint64, QString>> rows_;
+    quint64 lastId_ = 0;
+};
+
 } // namespace
 
 class TestPlaylistRun : public QObject {
@@ -49,6 +104,9 @@ private Q_SLOTS:
     void blankHoldsTheBlackStage();
     void emptyListChangesNothing();
     void newRunReplacesTheRunningOne();
+    void followsTheListAsItIsEdited_data();
+    void followsTheListAsItIsEdited();
+    void marksTheRowOnAirAndTheNext();
     void abandonedRunGivesTheVolumesBack();
 
 private:
@@ -284,6 +342,78 @@ void TestPlaylistRun::abandonedRunGivesTheVolumesBack() {
     QTest::qWait(50);
     QCOMPARE(player_->played.size(), 1);
     QCOMPARE(finished_->count(), 0);
+}
+
+void TestPlaylistRun::followsTheListAsItIsEdited_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QString>("played");
+    // The list, the row the run starts from (empty: the first), the edits made while the first
+    // row is on air, and the rows that air.
+    const struct {
+        const char* name;
+        const char* rows;
+        const char* from;
+        const char* edits;
+        const char* played;
+    } cases[] = {
+        {"no edit", "p q r", "", "", "p q r"},
+        {"the next row taken out never airs", "p q r", "", "-q", "p r"},
+        {"the last row taken out", "p q r", "", "-r", "p q"},
+        {"a row before the one on air taken out", "p q r", "q", "-p", "q r"},
+        {"the row on air taken out: the one after it follows", "p q r", "", "-p", "p q r"},
+        {"the row on air and then its follower taken out", "p q r", "", "-p -q", "p r"},
+        {"a row moved up airs in its new place", "p q r", "", "r@1", "p r q"},
+        {"the row on air moved: the row after its new place follows", "p q r", "", "p@1", "p r"},
+        {"the row on air moved last: nothing follows", "p q r", "", "p@2", "p"},
+        {"a row moved, then the row on air taken out: the moved row follows", "p q r", "", "r@1 -p",
+         "p r q"},
+        {"a row added after the one on air airs", "p q r", "", "+s@1", "p s q r"},
+        {"a row added after the last one on air", "p q", "q", "+s@2", "q s"},
+        {"an emptied list ends the run after the row on air", "p q r", "", "clear", "p"},
+        {"started from a selected row", "p q r", "q", "", "q r"},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.rows) << QString::fromLatin1(c.from)
+                              << QString::fromLatin1(c.edits) << QString::fromLatin1(c.played);
+}
+
+void TestPlaylistRun::followsTheListAsItIsEdited() {
+    QFETCH(QString, rows);
+    QFETCH(QString, from);
+    QFETCH(QString, edits);
+    QFETCH(QString, played);
+    EditedRows list(rows.split(QLatin1Char(' ')));
+    QVERIFY(run_->start(list, from.isEmpty() ? std::optional<quint64>() : list.idOf(from)));
+    QCoreApplication::processEvents();
+    for (const QString& edit : edits.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        list.edit(edit);
+    for (int i = 0; i < 8 && run_->isRunning(); ++i)
+        event(QStringLiteral("end"));
+
+    QStringList expected;
+    for (const QString& name : played.split(QLatin1Char(' ')))
+        expected << pathOf(name);
+    QTRY_COMPARE(finished_->count(), 1);
+    QCOMPARE(player_->played, expected);
+    QVERIFY(!stage_->isVisible());
+}
+
+void TestPlaylistRun::marksTheRowOnAirAndTheNext() {
+    EditedRows list({QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r")});
+    QSignalSpy marks(run_.get(), &PlaylistRun::onAirChanged);
+    QVERIFY(run_->start(list));
+    const quint64 a = list.idOf(QStringLiteral("p"));
+    const quint64 b = list.idOf(QStringLiteral("q"));
+    const quint64 c = list.idOf(QStringLiteral("r"));
+    QCOMPARE(marks.last(), (QVariantList{a, b}));
+    list.edit(QStringLiteral("-q"));
+    QCOMPARE(marks.last(), (QVariantList{a, c}));
+    event(QStringLiteral("end"));
+    QCOMPARE(marks.last(), (QVariantList{c, quint64(0)}));
+    event(QStringLiteral("end"));
+    QCOMPARE(marks.last(), (QVariantList{quint64(0), quint64(0)}));
 }
 
 QTEST_MAIN(TestPlaylistRun)

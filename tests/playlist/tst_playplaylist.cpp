@@ -91,6 +91,8 @@ private Q_SLOTS:
     void keyWaitWaitsForEachCuedMovie();
     void listEmptiedDuringTheRunLeavesNoStage();
     void listEditedDuringARun();
+    void rowOnAirAndNextAreMarked();
+    void playFromTheSelectedRow();
     // Last: it ends the program's loops.
     void closingTheMainWindowEndsTheRun();
     void runStartedDuringARunReplacesIt();
@@ -162,8 +164,8 @@ void TestPlayPlaylist::init() {
         }
         if (step != PlaylistRun::Step::OnStage)
             return;
-        plays_ << PlayRecord{run.rows().value(run.row()).caption, GetMasterVolume(),
-                             GetWaveVolume(), movieActiveBefore_, stage().Panel1->geometry()};
+        plays_ << PlayRecord{run.onAirRow().caption, GetMasterVolume(), GetWaveVolume(),
+                             movieActiveBefore_, stage().Panel1->geometry()};
         if (onPlay_)
             onPlay_();
     });
@@ -171,7 +173,7 @@ void TestPlayPlaylist::init() {
 
 void TestPlayPlaylist::playPlaylist() {
     QSignalSpy finished(&windows_->run(), &PlaylistRun::finished);
-    QVERIFY(windows_->run().start(playlist().rows()));
+    QVERIFY(windows_->run().start(playlist().runRows()));
     QVERIFY(finished.wait(60000));
 }
 
@@ -465,14 +467,58 @@ void TestPlayPlaylist::listEditedDuringARun() {
     playPlaylist();
 
     QVERIFY(edited);
-    // The run played the rows it started with, in their order.
+    // After the row on air, taken out, the run went on with the row that followed it then, the
+    // one moved up, and then the one after that.
     QCOMPARE(plays_.size(), 3);
     const QList<std::pair<QString, int>> played{{plays_[0].path, plays_[0].master},
                                                 {plays_[1].path, plays_[1].master},
                                                 {plays_[2].path, plays_[2].master}};
-    QCOMPARE(played, (QList<std::pair<QString, int>>{{m1_, 30}, {m2_, 60}, {m1_, 80}}));
+    QCOMPARE(played, (QList<std::pair<QString, int>>{{m1_, 30}, {m1_, 80}, {m2_, 60}}));
     // The edits stay in the list for the next run.
     QCOMPARE(playlist().rows(), (QList<PlaylistItem>{rows[2], rows[1]}));
+}
+
+// While the list is open during a run, the row on air and the next one are marked for the eye and
+// for a screen reader; the marks go with the run.
+void TestPlayPlaylist::rowOnAirAndNextAreMarked() {
+    const QRect placement(0, 0, 160, 120);
+    setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70), BlankRow(1000)});
+    QStringList marksSeen;
+    onPlay_ = [this, &marksSeen] {
+        QStringList marks;
+        for (int i = 0; i < playlist().rowCount(); ++i) {
+            QTreeWidgetItem* item = playlist().ListView->topLevelItem(i);
+            marks << item->data(0, Qt::AccessibleDescriptionRole).toString() +
+                         (item->icon(0).isNull() ? QString() : QStringLiteral("+icon")) +
+                         (item->font(1).bold() ? QStringLiteral("+bold") : QString());
+        }
+        marksSeen << marks.join(QLatin1Char('|'));
+    };
+    playPlaylist();
+    QCOMPARE(marksSeen, (QStringList{QStringLiteral("放送中+icon+bold|次に放送+icon|"),
+                                     QStringLiteral("|放送中+icon+bold|次に放送+icon")}));
+    for (int i = 0; i < playlist().rowCount(); ++i) {
+        QTreeWidgetItem* item = playlist().ListView->topLevelItem(i);
+        QVERIFY(item->icon(0).isNull());
+        QVERIFY(item->data(0, Qt::AccessibleDescriptionRole).toString().isEmpty());
+    }
+}
+
+// Ctrl+Return in the playlist window plays the list from the selected row; 再生 from the first.
+void TestPlayPlaylist::playFromTheSelectedRow() {
+    const QRect placement(0, 0, 160, 120);
+    setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
+    OnNextModal([this](QWidget*) {
+        TMovieList& list = playlist();
+        list.ListView->setCurrentItem(list.ListView->topLevelItem(1));
+        QTest::keyClick(list.ListView, Qt::Key_Return, Qt::ControlModifier);
+    });
+    OnNextModal([this](QWidget*) { playlist().Cancel->click(); });
+    main().List1Click();
+    QTRY_COMPARE_WITH_TIMEOUT(PendingModalActions(), 0, 20000);
+    QCOMPARE(plays_.size(), 1);
+    QCOMPARE(plays_[0].path, m2_);
+    QCOMPARE(plays_[0].master, 60);
 }
 
 void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {

@@ -64,7 +64,7 @@ void TestPlayPlaylistX11::init() {
     plays_.clear();
     connect(run_.get(), &PlaylistRun::stepChanged, this, [this](PlaylistRun::Step step) {
         if (step == PlaylistRun::Step::OnStage)
-            plays_ << run_->rows().value(run_->row()).caption;
+            plays_ << run_->onAirRow().caption;
     });
 }
 
