@@ -1,5 +1,6 @@
 #include "platform/outputstage.h"
 
+#include "platform/downmix.h"
 #include "platform/gstptr.h"
 #include "platform/statefolder.h"
 
@@ -23,11 +24,46 @@ namespace {
 // that lag under a frame of video and the messages at 50 a second.
 constexpr GstClockTime kLevelInterval = 20 * GST_MSECOND;
 
-// The sound leaves Kestrune as the television hears it, mono or stereo: more channels are mixed
-// down here (the centre into both sides, the surrounds into their sides), so the level element,
-// which meters the first two channels, meters every channel as it reaches the speakers.
-constexpr const char* kOutputLayout =
-    "audio/x-raw,channels=1; audio/x-raw,channels=2,channel-mask=(bitmask)0x3";
+// The sound leaves Kestrune as the television hears it, in stereo: every other layout is folded
+// here by the standard downmix (DownmixToStereo), so the level element meters every channel as it
+// reaches the speakers.
+constexpr const char* kOutputLayout = "audio/x-raw,channels=2,channel-mask=(bitmask)0x3";
+
+// Sets the converter's downmix for the sound about to arrive, before the converter takes in its
+// format: GStreamer's own mix scales every channel down to keep the sum below full scale (a centre
+// comes out 13 dB down).
+GstPadProbeReturn setDownmix(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const GstStructure* format = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    int channels = 0;
+    if (!format || !gst_structure_get_int(format, "channels", &channels) || channels <= 0)
+        return GST_PAD_PROBE_OK;
+    guint64 mask = 0;
+    gst_structure_get(format, "channel-mask", GST_TYPE_BITMASK, &mask, nullptr);
+    const DownmixMatrix matrix = DownmixToStereo(ChannelPositions(channels, mask));
+    GValue rows = G_VALUE_INIT;
+    g_value_init(&rows, GST_TYPE_ARRAY);
+    for (const std::vector<float>& gains : matrix) {
+        GValue row = G_VALUE_INIT;
+        g_value_init(&row, GST_TYPE_ARRAY);
+        for (const float gain : gains) {
+            GValue value = G_VALUE_INIT;
+            g_value_init(&value, G_TYPE_FLOAT);
+            g_value_set_float(&value, gain);
+            gst_value_array_append_and_take_value(&row, &value);
+        }
+        gst_value_array_append_and_take_value(&rows, &row);
+    }
+    gst::Owned<GstElement> convert = gst::adopt(gst_pad_get_parent_element(pad));
+    if (convert)
+        g_object_set_property(G_OBJECT(convert.get()), "mix-matrix", &rows);
+    g_value_unset(&rows);
+    return GST_PAD_PROBE_OK;
+}
 
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
@@ -402,6 +438,8 @@ GstElement* OutputStage::createAudioSink() {
     gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, sink, nullptr);
     gst_element_link_many(convert, layout, resample, level, wave, master, sink, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
+    gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, setDownmix, nullptr,
+                      nullptr);
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
 
     bin->wave = wave;

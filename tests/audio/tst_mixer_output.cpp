@@ -268,8 +268,13 @@ void TestMixerOutput::waveVolumeScalesTheSoundButNotTheMeter() {
 
 void TestMixerOutput::everyChannelIsMeteredAsHeard_data() {
     QTest::addColumn<FixtureKind>("movie");
-    QTest::newRow("5.1, a tone in the centre only") << FixtureKind::CentreOnly51;
-    QTest::newRow("stereo, channels apart") << FixtureKind::AudioOnly;
+    // The peak sent to each side: every source's tone is at half of full scale (16384).
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    // The centre at -3 dB into both sides.
+    QTest::newRow("5.1, a tone in the centre only") << FixtureKind::CentreOnly51 << 11585 << 11585;
+    QTest::newRow("stereo, channels apart") << FixtureKind::AudioOnly << 16384 << 8192;
+    QTest::newRow("mono, to both sides") << FixtureKind::Mono << 16384 << 16384;
 }
 
 // The meter reads what reaches the speakers: sound in any channel lights the bars at the level
@@ -277,6 +282,8 @@ void TestMixerOutput::everyChannelIsMeteredAsHeard_data() {
 void TestMixerOutput::everyChannelIsMeteredAsHeard() {
     requireServer();
     QFETCH(FixtureKind, movie);
+    QFETCH(int, left);
+    QFETCH(int, right);
     const QString path = Fixture(movie);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(&OutputMixer());
@@ -293,8 +300,11 @@ void TestMixerOutput::everyChannelIsMeteredAsHeard() {
     const Levels heard = sink.peaks();
 
     const auto same = [](int meter, int heard) {
-        return heard > 1000 && std::abs(meter - heard) <= heard / 50;
+        return std::abs(meter - heard) <= std::max(heard / 50, 64);
     };
+    QVERIFY2(std::abs(meter.left - left) <= std::max(left / 50, 64) &&
+                 std::abs(meter.right - right) <= std::max(right / 50, 64),
+             qPrintable(QStringLiteral("meter %1 %2").arg(meter.left).arg(meter.right)));
     QVERIFY2(same(meter.left, heard.left) && same(meter.right, heard.right),
              qPrintable(QStringLiteral("meter %1 %2, sink %3 %4")
                             .arg(meter.left)

@@ -112,6 +112,7 @@ const Recipe& recipeOf(FixtureKind kind) {
          "-f lavfi -i color=c=red:s=160x120:r=25:d=6 " FF_TONE_STEREO("44100", "6") " -vf "
          "drawbox=c=lime:t=fill:enable=between(t\\,2\\,4),"
          "drawbox=c=blue:t=fill:enable=gte(t\\,4) -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"mono", "wav", {0, 0, 2000, true}, "ffmpeg", FF_TONE("44100", "2") " -c:a pcm_s16le {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

@@ -81,6 +81,8 @@ enum class FixtureKind {
     // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone throughout. For watching a play over
     // time.
     ColourSteps,
+    // WAV, PCM 16-bit mono 44.1 kHz, 2.0 s, no picture: 440 Hz at half of full scale.
+    Mono,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
