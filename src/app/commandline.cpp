@@ -3,27 +3,34 @@
 #include "platform/localpath.h"
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--")) {
             if (i + 1 < arguments.size())
-                return {CommandLineRequest::Run, arguments.at(i + 1), {}};
-            return {};
+                parsed.file = arguments.at(i + 1);
+            return parsed;
         }
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             return {CommandLineRequest::Help, {}, {}};
         if (argument == QLatin1String("--version"))
             return {CommandLineRequest::Version, {}, {}};
+        if (argument == QLatin1String("--new-instance")) {
+            parsed.newInstance = true;
+            continue;
+        }
         if (argument.size() > 1 && argument.startsWith(QLatin1Char('-')))
             return {CommandLineRequest::UnknownOption, {}, argument};
-        return {CommandLineRequest::Run, argument, {}};
+        parsed.file = argument;
+        return parsed;
     }
-    return {};
+    return parsed;
 }
 
 QString UsageText() {
     return QStringLiteral(
         "Usage: kestrune [--] [FILE]\n"
+        "       kestrune --new-instance [--] [FILE]\n"
         "       kestrune --help | --version\n"
         "\n"
         "Plays movies on the stage, the desktop region a scan converter shows on a television.\n"
@@ -31,8 +38,13 @@ QString UsageText() {
         "the playlist window. Without FILE the About box is shown first. Qt's own options\n"
         "(-reverse, -style NAME, ...) may come before FILE; \"--\" ends the options.\n"
         "\n"
-        "  -h, --help  print this text and exit\n"
-        "  --version   print the version and exit\n");
+        "One Kestrune runs on an X display: when one already runs there, FILE is handed to it\n"
+        "(it plays the movie or opens the playlist) and this start ends; without FILE its main\n"
+        "window comes to the front. It answers MPRIS media keys and playerctl as \"kestrune\".\n"
+        "\n"
+        "  --new-instance  start another Kestrune even when one runs on this display\n"
+        "  -h, --help      print this text and exit\n"
+        "  --version       print the version and exit\n");
 }
 
 QString VersionText() {

@@ -6,7 +6,8 @@
 // What the command line asks for, once Qt has taken its own options (-reverse, -style ...) out.
 // --help (-h) and --version print and end; the first argument that is no option is the file to
 // open (a movie, or a playlist by its contents), and the arguments after it are ignored; "--"
-// ends the options, so a file whose name starts with "-" can be given after it. Any other
+// ends the options, so a file whose name starts with "-" can be given after it. --new-instance
+// before the file starts the program even where one already runs on the display. Any other
 // argument that starts with "-" is an unknown option.
 enum class CommandLineRequest { Run, Help, Version, UnknownOption };
 
@@ -16,6 +17,8 @@ struct CommandLine {
     QString file;
     // The unknown option, for its message.
     QString option;
+    // --new-instance: run beside a Kestrune that already runs on this display.
+    bool newInstance = false;
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);

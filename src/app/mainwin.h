@@ -47,6 +47,8 @@ public:
 
     // Plays one movie file on the stage.
     void MoviePlay(const QString& path);
+    // Plays a movie, or opens a playlist file in the playlist window.
+    void openFile(const QString& path);
     // Set when the main window has closed: the program is ending and no dialog may open again.
     bool ending() const { return ending_; }
 
@@ -71,8 +73,6 @@ private:
     void FormShow();
     // Runs OpenDialog1; the chosen path, or empty when cancelled.
     QString runOpenDialog();
-    // Plays a movie, or opens a playlist file in the playlist window.
-    void openFile(const QString& path);
 
     QStringList arguments_;
     std::optional<MainWinParts> parts_;

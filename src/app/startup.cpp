@@ -5,16 +5,18 @@
 #include "app/commandline.h"
 #include "app/infowin.h"
 #include "app/mainwin.h"
+#include "app/mpris.h"
 #include "app/openinfo.h"
 #include "app/optionwin.h"
 #include "app/programicon.h"
 #include "app/qttexts.h"
+#include "app/singleinstance.h"
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
 #include "core/formfont.h"
 #include "core/keeponscreen.h"
-#include "core/offtelevision.h"
 #include "core/log.h"
+#include "core/offtelevision.h"
 #include "platform/displayreach.h"
 #include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
@@ -61,6 +63,7 @@ KestruneWindows::KestruneWindows(const QStringList& arguments)
     run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_);
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
     connectParts();
+    mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *main_);
 }
 
 void KestruneWindows::connectParts() {
@@ -87,6 +90,7 @@ void KestruneWindows::connectParts() {
 }
 
 KestruneWindows::~KestruneWindows() {
+    mpris_.reset();
     // A run still going gives the volumes back while the mixer is still open.
     run_->abandon();
     run_.reset();
@@ -142,6 +146,11 @@ int RunKestrune(int argc, char** argv) {
         std::fputs(UnknownOptionText(commandLine.option).toLocal8Bit().constData(), stderr);
         return 2;
     }
+    // One Kestrune per display: a second start hands its file to the one that runs.
+    SingleInstance instance;
+    int status = 0;
+    if (!commandLine.newInstance && !instance.claim(commandLine.file, &status))
+        return status;
     QApplication::setWindowIcon(ProgramIconImage());
     RegisterFormFontSubstitutes();
     InstallQtJapaneseTexts(app);

@@ -7,6 +7,7 @@
 
 class DialogsOnScreen;
 class WindowsOffTelevision;
+class MprisService;
 class PlaybackSequencer;
 class PlaylistRun;
 class TAboutBox;
@@ -52,6 +53,7 @@ public:
     TOpenInfo& openInfo() { return *openInfo_; }
     PlaybackSequencer& sequencer() { return *sequencer_; }
     PlaylistRun& run() { return *run_; }
+    MprisService& mpris() { return *mpris_; }
 
 private:
     void connectParts();
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<TOpenInfo> openInfo_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
     std::unique_ptr<PlaylistRun> run_;
+    // Media keys and playerctl over the session bus; it goes first.
+    std::unique_ptr<MprisService> mpris_;
 };
 
 // Creates the windows, shows the main window and runs the message loop until the main window
@@ -79,5 +83,6 @@ private:
 // error box and ends the program. Returns the exit status, which is 0 either way.
 int RunWindows(const QStringList& arguments);
 
-// The whole program: start-up, the message loop and the end. Returns the exit status.
+// The whole program: start-up, the message loop and the end; a start on a display where
+// Kestrune already runs hands its file to that one and ends. Returns the exit status.
 int RunKestrune(int argc, char** argv);

@@ -29,6 +29,8 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     qCDebug(lcPlayback) << "play" << path << (placement ? "at the row's placement" : "");
     show_.setMovieActive(true);
     endReplacedPlay();
+    moviePath_ = path;
+    Q_EMIT movieChanged(path);
     const quint64 call = ++moviePlayCalls_;
     player_.setFileName(path);
     const TPlayerSettings& s = PlayerSettings;

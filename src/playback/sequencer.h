@@ -27,10 +27,14 @@ public:
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
     void StageStartStop();
+    // The movie file of the latest MoviePlay; empty before the first.
+    const QString& moviePath() const { return moviePath_; }
 
 Q_SIGNALS:
     // A play is over: it ended, was stopped, its hold released, or a newer movie replaced it.
     void playEnded();
+    // MoviePlay took up a movie (the same file again too), once the play before it was over.
+    void movieChanged(const QString& path);
 
 private:
     void endReplacedPlay();
@@ -48,4 +52,5 @@ private:
     // Counts the calls of MoviePlay: a box (the display mode, a movie too large) runs a nested
     // loop, in which a newer movie may take over or the stage may go.
     quint64 moviePlayCalls_ = 0;
+    QString moviePath_;
 };
