@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build program run test bench walk fuzz package clean
+.PHONY: all deps configure build program run test bench walk fuzz sanitize package clean
 
 all: build
 
@@ -46,6 +46,29 @@ FUZZ_SECONDS ?= 300
 fuzz: build
 	$(BUILD_DIR)/fuzz/clang/fuzz_ksxreader -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 		-rss_limit_mb=1024 -artifact_prefix=$(BUILD_DIR)/fuzz/ $(BUILD_DIR)/fuzz/corpus fuzz/corpus
+	$(BUILD_DIR)/fuzz/clang/fuzz_settings -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+		-rss_limit_mb=1024 -detect_leaks=0 -artifact_prefix=$(BUILD_DIR)/fuzz/settings- \
+		$(BUILD_DIR)/fuzz/corpus-settings fuzz/corpus-settings
+
+# The fast logic tests (none plays a movie or starts a server) built with the address and
+# undefined-behaviour sanitizers in a build tree of their own; the first finding fails the run.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_TESTS ?= tst_errorreport tst_maskededit tst_messages tst_settings tst_windowplacement \
+	tst_cp932 tst_ksxfile tst_movielist_editing tst_movielist_file tst_movielist_rules \
+	tst_playlistitem tst_playlistrun tst_rowdrag tst_placement tst_showstates tst_stage \
+	tst_levelmeter tst_mixer tst_ticktimer tst_displaymode tst_heardpeaks tst_localpath \
+	tst_formlook tst_numberfields tst_optionwin
+empty :=
+space := $(empty) $(empty)
+sanitize: deps
+	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
+		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON; \
+	fi
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(SANITIZE_TESTS)
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600 \
+		-R '/($(subst $(space),|,$(SANITIZE_TESTS)))$$'
 
 # A Debian package of the installed files: build/kestrune_<version>_<arch>.deb
 package: build

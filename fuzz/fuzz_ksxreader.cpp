@@ -1,6 +1,6 @@
-// libFuzzer target for the playlist reader: any bytes go through what loading does (the header
-// and record decoding, the name field's text, the row texts), and the rows found are saved and
-// read back as a save and a load would.
+// libFuzzer target for the playlist reader and writer: any bytes go through what loading does
+// (the header and record decoding, the name field's text, the row texts); the rows found are saved
+// and read back as a save and a load would, row by row and as a whole list.
 
 #include "playlist/ksxformat.h"
 #include "playlist/playlistitem.h"
@@ -15,37 +15,68 @@ void Require(bool condition) {
     }
 }
 
-// What loading gives back, saving writes so that it loads the same again.
-void CheckRecord(const KsxRecord& record) {
-    const PlaylistItem row = ItemFromRecord(record);
-    Require(row.subItems.size() == 14);
-    const std::optional<KsxRecord> saved = RecordFromItem(row);
-    if (!saved) {
-        return;
+// Whether a row read back from a save is the row that was saved: a blank keeps its caption, time,
+// kind and length; its other values are not saved.
+bool SameRow(const PlaylistItem& saved, const PlaylistItem& reloaded) {
+    if (IsMovie(saved)) {
+        return reloaded == saved;
     }
-    const PlaylistItem reloaded = ItemFromRecord(*saved);
-    if (IsMovie(row)) {
-        Require(reloaded == row);
-        return;
+    if (reloaded.caption != saved.caption) {
+        return false;
     }
-    // A blank keeps its caption, time, kind and length; its other values are not saved.
-    Require(reloaded.caption == row.caption);
     for (int i : {SubTime, SubItemKind, SubLengthMs}) {
-        Require(reloaded.subItems[i] == row.subItems[i]);
+        if (reloaded.subItems.value(i) != saved.subItems.value(i)) {
+            return false;
+        }
     }
+    return true;
+}
+
+std::vector<PlaylistItem> ReadRows(std::span<const unsigned char> bytes) {
+    std::vector<PlaylistItem> rows;
+    const std::optional<ListError> error = DecodePlaylist(
+        bytes, [&rows](const KsxRecord& record) { rows.push_back(ItemFromRecord(record)); });
+    Require(!error);
+    return rows;
+}
+
+// The list as saving writes these rows; nothing when a caption does not fit its field.
+std::optional<std::vector<unsigned char>> WriteRows(const std::vector<PlaylistItem>& rows) {
+    std::vector<KsxRecord> records;
+    for (const PlaylistItem& row : rows) {
+        const std::optional<KsxRecord> record = RecordFromItem(row);
+        if (!record) {
+            return std::nullopt;
+        }
+        records.push_back(*record);
+    }
+    return EncodePlaylist(records);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::size_t records = 0;
+    std::vector<PlaylistItem> rows;
     const std::optional<ListError> error =
-        DecodePlaylist(std::span(data, size), [&records](const KsxRecord& record) {
-            ++records;
-            CheckRecord(record);
+        DecodePlaylist(std::span(data, size), [&rows](const KsxRecord& record) {
+            rows.push_back(ItemFromRecord(record));
+            Require(rows.back().subItems.size() == 14);
         });
     // A refused file gives no records, and a list only whole records that are there.
-    Require(!error || records == 0);
-    Require(records <= size / KsxRecordSize);
+    Require(!error || rows.empty());
+    Require(rows.size() <= size / KsxRecordSize);
+
+    // Read, write, read: the same rows, and the same file when written again.
+    const std::optional<std::vector<unsigned char>> saved = WriteRows(rows);
+    if (!saved) {
+        return 0;
+    }
+    Require(saved->size() == KsxHeaderSize + KsxRecordSize * rows.size());
+    const std::vector<PlaylistItem> reloaded = ReadRows(*saved);
+    Require(reloaded.size() == rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Require(SameRow(rows[i], reloaded[i]));
+    }
+    Require(WriteRows(reloaded) == saved);
     return 0;
 }

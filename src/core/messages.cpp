@@ -1,14 +1,51 @@
 #include "core/messages.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
+// The widest a line of a box's text is shown, as Qt's boxes wrap theirs: half the screen, at most
+// 500 pixels. A name has no place to wrap and would otherwise widen the box beyond the screen.
+int LineWidthOf(const QWidget& box) {
+    const QScreen* screen = box.screen();
+    return std::min(500, screen ? screen->availableGeometry().width() / 2 : 500);
+}
+
+// A line too wide for the box, shortened in the middle. Where it names a file, the folder gives
+// way from its end, so the start of the path and the whole file name (with the rest of the line)
+// stay; only a file name too wide by itself loses its own middle.
+QString FittedLine(const QString& line, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const QString name = line.sliced(slash);
+        const int room = width - metrics.horizontalAdvance(name);
+        if (room >= width / 4)
+            return metrics.elidedText(line.first(slash), Qt::ElideRight, room) + name;
+    }
+    return metrics.elidedText(line, Qt::ElideMiddle, width);
+}
+
+QString FittedText(const QString& text, const QWidget& box) {
+    const int width = LineWidthOf(box);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = FittedLine(line, box.fontMetrics(), width);
+    return lines.join(QLatin1Char('\n'));
+}
+
 int runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, caption, QString(), buttons, QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Texts carry names of files, which are never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(FittedText(text, box));
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

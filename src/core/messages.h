@@ -7,7 +7,9 @@ class QWidget;
 // The program's title: the caption of its plain message boxes and error boxes.
 inline const QString ApplicationTitle = QStringLiteral("Kestrune");
 
-// Every box stays on top so that it is never hidden behind the stage.
+// Every box stays on top so that it is never hidden behind the stage, shows its text as plain
+// text, and keeps a normal size: a line too wide for it (a long file name) is shortened in the
+// middle, keeping the start of the folder and the file name.
 
 // A plain message box: the title as caption, the text and one OK button.
 void ShowMessage(const QString& text);

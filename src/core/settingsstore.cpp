@@ -1,5 +1,6 @@
 #include "core/settingsstore.h"
 
+#include "core/messages.h"
 #include "platform/settingskey.h"
 
 #include <QList>
@@ -41,6 +42,33 @@ constexpr BoolField switchFields[] = {
 constexpr BoolField play32Field{"Play32", &TPlayerSettings::Play32, false};
 const char* const errorFlagName = "ErrorFlag";
 
+using StoredValues = QList<std::pair<QString, int32_t>>;
+
+// Settings that cannot be written stop nothing: the program goes on with the values it holds.
+// The operator is told so once for each settings file.
+void TellNotSaved() {
+    static QString toldFor;
+    const QString path = SettingsKey::filePath();
+    if (toldFor == path)
+        return;
+    toldFor = path;
+    ShowMessage(QStringLiteral("設定ファイルに書き込めないため設定を保存できません\n%1").arg(path));
+}
+
+// Stores the values in their order, up to the first that cannot be written; false then.
+bool StoreAll(SettingsKey& key, const StoredValues& values) {
+    for (const auto& [name, value] : values) {
+        if (!key.writeInteger(name, value))
+            return false;
+    }
+    return true;
+}
+
+void StoreOrTell(SettingsKey& key, const StoredValues& values) {
+    if (!StoreAll(key, values))
+        TellNotSaved();
+}
+
 // Loading writes nothing until every stored value has been read: a file the program refuses is
 // left as it was. A value is read as its default when it is missing, and the missing ones are
 // written together once all the others were read cleanly.
@@ -55,22 +83,19 @@ public:
         missing_.append({key, defaultValue});
         return defaultValue;
     }
-    void writeMissing() {
-        for (const auto& [name, value] : missing_)
-            key_.writeInteger(name, value);
-    }
+    void writeMissing() { StoreOrTell(key_, missing_); }
 
 private:
     SettingsKey& key_;
-    QList<std::pair<QString, int32_t>> missing_;
+    StoredValues missing_;
 };
 
 void loadBool(DefaultingReader& reader, const BoolField& f) {
     PlayerSettings.*f.field = reader.read(f.name, f.defaultValue) != 0;
 }
 
-void storeBool(SettingsKey& key, const BoolField& f) {
-    key.writeInteger(QString::fromLatin1(f.name), PlayerSettings.*f.field ? 1 : 0);
+std::pair<QString, int32_t> boolValue(const BoolField& f) {
+    return {QString::fromLatin1(f.name), PlayerSettings.*f.field ? 1 : 0};
 }
 
 } // namespace
@@ -89,17 +114,19 @@ void LoadSettings() {
 
 void SaveOptionSettings() {
     SettingsKey key = SettingsKey::openOrCreate();
+    StoredValues values;
     for (const auto& f : placementFields)
-        key.writeInteger(QString::fromLatin1(f.name), PlayerSettings.*f.field);
+        values.append({QString::fromLatin1(f.name), PlayerSettings.*f.field});
     for (const auto& f : switchFields)
-        storeBool(key, f);
-    storeBool(key, play32Field);
+        values.append(boolValue(f));
+    values.append(boolValue(play32Field));
+    StoreOrTell(key, values);
 }
 
 void SaveErrorFlag() {
     SettingsKey key = SettingsKey::openOrCreate();
-    key.writeInteger(QString::fromLatin1(errorFlagName),
-                     static_cast<int32_t>(PlayerSettings.ErrorFlag));
+    StoreOrTell(key, {{QString::fromLatin1(errorFlagName),
+                       static_cast<int32_t>(PlayerSettings.ErrorFlag)}});
 }
 
 bool LoadMeterSettings(int32_t& interval, bool& volflag) {
@@ -117,6 +144,6 @@ bool LoadMeterSettings(int32_t& interval, bool& volflag) {
 
 void SaveMeterSettings(int32_t interval, bool volflag) {
     SettingsKey key = SettingsKey::openOrCreate();
-    key.writeInteger(QStringLiteral("Interval"), interval);
-    key.writeInteger(QStringLiteral("Volflag"), volflag ? 1 : 0);
+    StoreAll(key, {{QStringLiteral("Interval"), interval},
+                   {QStringLiteral("Volflag"), volflag ? 1 : 0}});
 }

@@ -25,8 +25,12 @@ struct TPlayerSettings {
 // setting it needs afresh at each use, so a change in the options dialog holds at once everywhere.
 extern TPlayerSettings PlayerSettings;
 
+// Raise SettingsKeyError when a value is not a 32-bit integer or the file cannot be read; such a
+// file is never written. A file that reads but cannot be written (a read-only folder, a full
+// disk) stops nothing: the values are used as read, missing ones at their defaults, and the
+// operator is told once that the settings cannot be saved.
+
 // Loads values 1 to 14 into PlayerSettings, writing the default of every missing value first.
-// Raises SettingsKeyError when a value is not a 32-bit integer or the file cannot be used.
 void LoadSettings();
 // Stores values 1 to 12 and 14 from PlayerSettings.
 void SaveOptionSettings();
@@ -36,4 +40,5 @@ void SaveErrorFlag();
 // The level meter's two values. The load opens the key only if it exists and then returns true;
 // interval and volflag are left untouched otherwise.
 bool LoadMeterSettings(int32_t& interval, bool& volflag);
+// Stored as the program ends, so a file that cannot be written is not told of here.
 void SaveMeterSettings(int32_t interval, bool volflag);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +98,7 @@ QString PathFromBytes(QByteArrayView bytes) {
         } else if (length > 0) {
             path += QStringView(QChar::fromUcs4(point));
         } else {
-            path += QChar(char16_t(EscapeBase + lead));
+            path += CharacterOfByte(lead);
             length = 1;
         }
         bytes = bytes.sliced(length);
@@ -106,15 +107,28 @@ QString PathFromBytes(QByteArrayView bytes) {
 }
 
 QByteArray BytesOfPath(const QString& path) {
+    return *BytesOfText(path, [](const QString& text) { return text.toUtf8(); });
+}
+
+QChar CharacterOfByte(unsigned char byte) {
+    return QChar(char16_t(EscapeBase + byte));
+}
+
+std::optional<QByteArray> BytesOfText(const QString& text, const TextEncoder& encode) {
     QByteArray bytes;
-    bytes.reserve(path.size());
+    bytes.reserve(text.size());
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && !IsEscapeAt(path, i))
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsEscapeAt(text, i))
             continue;
-        bytes += QStringView(path).sliced(start, i - start).toUtf8();
-        if (i < path.size())
-            bytes += static_cast<char>(path[i].unicode() - EscapeBase);
+        if (i > start) {
+            const std::optional<QByteArray> stretch = encode(text.sliced(start, i - start));
+            if (!stretch)
+                return std::nullopt;
+            bytes += *stretch;
+        }
+        if (i < text.size())
+            bytes += static_cast<char>(text[i].unicode() - EscapeBase);
         start = i + 1;
     }
     return bytes;
@@ -150,6 +164,17 @@ QString RecoverLocalPath(const QString& path) {
         recovered += name;
     }
     return PathFromBytes(recovered);
+}
+
+QString AbsoluteFolderOf(const QString& path) {
+    QByteArray bytes = BytesOfPath(path);
+    if (!bytes.startsWith('/')) {
+        const std::unique_ptr<char, decltype(&free)> working(getcwd(nullptr, 0), &free);
+        bytes.prepend(QByteArray(working ? working.get() : ".") + '/');
+    }
+    // The root's files are the only ones whose folder keeps its slash.
+    bytes.truncate(std::max<qsizetype>(bytes.lastIndexOf('/'), 1));
+    return PathFromBytes(bytes);
 }
 
 bool IsLocalFile(const QString& path) {

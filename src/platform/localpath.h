@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QUrl;
 
@@ -19,11 +21,22 @@ QString PathFromBytes(QByteArrayView bytes);
 QByteArray BytesOfPath(const QString& path);
 // Whether the path keeps bytes that are not UTF-8.
 bool HoldsNameBytes(const QString& path);
+
+// The same scheme serves any other encoding a name is read from (the CP932 of a playlist file):
+// a byte that starts no valid character there stands as its lone surrogate.
+QChar CharacterOfByte(unsigned char byte);
+// The text's bytes in such an encoding: each stretch between kept bytes as encode gives it, each
+// kept byte as itself; nothing when encode gives nothing for a stretch.
+using TextEncoder = std::function<std::optional<QByteArray>(const QString& text)>;
+std::optional<QByteArray> BytesOfText(const QString& text, const TextEncoder& encode);
 // The path of a local file URL, from its percent-encoded bytes.
 QString PathFromUrl(const QUrl& url);
 // A path read through Qt (a file dialog's choice) whose names may have lost bytes to U+FFFD: the
 // path of the file it names, each such name matched to the one entry of its folder that Qt shows
 // that way. Unchanged when it names a file as it is or no entry matches alone.
 QString RecoverLocalPath(const QString& path);
+// The folder that holds the file at path, as an absolute path; a relative path is taken from the
+// working folder.
+QString AbsoluteFolderOf(const QString& path);
 // Whether the path names a regular file (or a link to one).
 bool IsLocalFile(const QString& path);

@@ -19,10 +19,14 @@ QString fileProblem(const QString& path) {
     return QStringLiteral("the settings file '%1' cannot be read").arg(path);
 }
 
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
+
 // Whether every line is blank, a comment, a section header or a key with a value. QSettings
 // reports a malformed file only the first time the process parses it, so check it here too.
-bool wellFormed(const QByteArray& content) {
-    for (const QByteArray& raw : content.split('\n')) {
+bool wellFormed(QByteArrayView content) {
+    if (content.startsWith(Utf8Mark))
+        content = content.sliced(Utf8Mark.size());
+    for (const QByteArray& raw : content.toByteArray().split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
@@ -39,15 +43,21 @@ void checkReadable(const QSettings& settings, const QString& path) {
         QFile file(path);
         if (!info.isFile() || !file.open(QIODevice::ReadOnly))
             throw SettingsKeyError(fileProblem(path).toStdString());
-        if (!wellFormed(file.readAll()))
+        const QByteArray content = file.readAll();
+        if (!wellFormed(content))
             throw SettingsKeyError(
                 QStringLiteral("the settings file '%1' is damaged").arg(path).toStdString());
+        // An editor may save the file with a byte order mark. QSettings reads such a file
+        // right, and writes it back without the mark, but reports it as malformed.
+        if (content.startsWith(Utf8Mark))
+            return;
     }
+    // An access error is left alone: the reading was checked above, so it tells only of a write
+    // that an earlier key of this process could not make (a read-only folder) and QSettings has
+    // tried again.
     if (settings.status() == QSettings::FormatError)
         throw SettingsKeyError(
             QStringLiteral("the settings file '%1' is damaged").arg(path).toStdString());
-    if (settings.status() == QSettings::AccessError)
-        throw SettingsKeyError(fileProblem(path).toStdString());
 }
 
 std::unique_ptr<QSettings> openSettings(const QString& path) {
@@ -110,11 +120,9 @@ int32_t SettingsKey::readInteger(const QString& name) const {
     return number;
 }
 
-void SettingsKey::writeInteger(const QString& name, int32_t value) {
+bool SettingsKey::writeInteger(const QString& name, int32_t value) {
     settings_->setValue(name, value);
     settings_->sync();
-    if (settings_->status() != QSettings::NoError)
-        throw SettingsKeyError(QStringLiteral("Failed to set data for '%1' (%2 cannot be written)")
-                                   .arg(name, filePath())
-                                   .toStdString());
+    // The status tells of the last failure, a mark's at the start among them.
+    return settings_->status() != QSettings::AccessError;
 }

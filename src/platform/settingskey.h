@@ -14,8 +14,9 @@ public:
 };
 
 // The program's settings key: one INI file of 32-bit integers,
-// $XDG_CONFIG_HOME/Quillmoor/Kestrune.conf. Each SettingsKey opens the file, works and syncs;
-// nothing stays open between operations. The key exists when the file exists.
+// $XDG_CONFIG_HOME/Quillmoor/Kestrune.conf, which may begin with a UTF-8 byte order mark. Each
+// SettingsKey opens the file, works and syncs; nothing stays open between operations. The key
+// exists when the file exists.
 class SettingsKey {
 public:
     // Opens the key, creating its folder when missing. A file that exists but cannot be read or
@@ -31,8 +32,9 @@ public:
     bool exists(const QString& name) const;
     // The stored value as a 32-bit integer; raises when it is not one.
     int32_t readInteger(const QString& name) const;
-    // Stores the value and syncs the file; raises when the file cannot be written.
-    void writeInteger(const QString& name, int32_t value);
+    // Stores the value and syncs the file; false when the file cannot be written (a read-only
+    // folder, a full disk), and the file is then as it was.
+    bool writeInteger(const QString& name, int32_t value);
 
     static QString filePath();
 

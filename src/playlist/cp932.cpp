@@ -4,14 +4,12 @@
 
 #include <QStringDecoder>
 #include <algorithm>
-#include <cerrno>
 #include <iconv.h>
 
 namespace {
 
 // The byte order mark that opens a name field holding UTF-8.
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
-constexpr char ReplacementUtf8[] = "\xEF\xBF\xBD";
 
 // An iconv conversion descriptor, closed when it goes out of scope.
 class Conversion {
@@ -70,8 +68,9 @@ QString TextFromUtf8(QByteArrayView utf8) {
 
 std::optional<QByteArray> ToCp932(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
+    // A lone surrogate turns into an ASCII question mark.
     if (IsAscii(utf8)) {
-        return utf8;
+        return QLatin1StringView(utf8) == text ? std::optional(utf8) : std::nullopt;
     }
     Conversion& toCp932 = Utf8ToCp932();
     if (!toCp932.ok()) {
@@ -98,37 +97,35 @@ QString FromCp932(QByteArrayView bytes) {
         return QString::fromLatin1(bytes);
     }
     Conversion& fromCp932 = Cp932ToUtf8();
-    // Every byte, valid or not, gives at most three bytes of UTF-8.
+    // Every valid byte gives at most three bytes of UTF-8.
     QByteArray utf8(3 * bytes.size(), Qt::Uninitialized);
     const char* in = bytes.data();
     size_t inLeft = bytes.size();
-    char* out = utf8.data();
-    size_t outLeft = utf8.size();
-    while (inLeft > 0 && outLeft >= 3) {
-        if (fromCp932.ok() && (fromCp932(in, inLeft, out, outLeft) || errno == E2BIG)) {
-            break;
+    QString text;
+    text.reserve(bytes.size());
+    while (true) {
+        char* out = utf8.data();
+        size_t outLeft = utf8.size();
+        const bool whole = fromCp932.ok() && fromCp932(in, inLeft, out, outLeft);
+        text += TextFromUtf8(QByteArrayView(utf8.constData(), out - utf8.constData()));
+        if (whole || inLeft == 0) {
+            return text;
         }
-        // A byte that does not start a valid character here: U+FFFD, and go on after it.
-        if (static_cast<unsigned char>(*in) < 0x80) {
-            *out++ = *in;
-            --outLeft;
-        } else {
-            out = std::copy_n(ReplacementUtf8, 3, out);
-            outLeft -= 3;
-        }
+        // A byte that does not start a valid character here is kept as itself, and the
+        // conversion goes on after it.
+        const auto byte = static_cast<unsigned char>(*in);
+        text += byte < 0x80 ? QChar(byte) : CharacterOfByte(byte);
         ++in;
         --inLeft;
     }
-    utf8.truncate(utf8.size() - static_cast<qsizetype>(outLeft));
-    return TextFromUtf8(utf8);
 }
 
 QByteArray EncodeListName(const QString& caption) {
-    // A path that keeps bytes which are not UTF-8 is no text CP932 could hold.
-    if (!HoldsNameBytes(caption)) {
-        if (const std::optional<QByteArray> cp932 = ToCp932(caption)) {
-            return *cp932;
-        }
+    // CP932 with the bytes it could not read kept as they were, when it reads back as the caption:
+    // so a name loaded from a list is saved as the bytes it was loaded from.
+    const std::optional<QByteArray> cp932 = BytesOfText(caption, ToCp932);
+    if (cp932 && DecodeListName(*cp932) == caption) {
+        return *cp932;
     }
     return Utf8Mark.toByteArray() + BytesOfPath(caption);
 }

@@ -41,6 +41,8 @@ constexpr int VisibleSubItems = 6;
 // The row's sub-items after the visible ones, and how many sub-items it has in all.
 constexpr int HiddenSubItemsRole = Qt::UserRole;
 constexpr int SubItemCountRole = Qt::UserRole + 1;
+// A loaded row's name as its list holds it, where that is not the caption (a relative name).
+constexpr int StoredNameRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -174,7 +176,10 @@ void TMovieList::addShortcuts() {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
 }
 
-TMovieList::~TMovieList() = default;
+TMovieList::~TMovieList() {
+    // Before the list view: its model tells of its end while the view is half gone.
+    delete runRows_;
+}
 
 void TMovieList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -437,7 +442,10 @@ void TMovieList::SaveClick() {
     if (path.isEmpty())
         return;
     const QList<PlaylistItem> list = rows();
-    const PlaylistWriteResult result = WritePlaylistFile(path, list);
+    QStringList storedNames;
+    for (int i = 0; i < rowCount(); ++i)
+        storedNames << ListView->topLevelItem(i)->data(0, StoredNameRole).toString();
+    const PlaylistWriteResult result = WritePlaylistFile(path, list, storedNames);
     switch (result.outcome) {
     case PlaylistWriteResult::Written:
         break;
@@ -475,6 +483,8 @@ void TMovieList::loadFile(const QString& path) {
         return;
     }
     replaceRows(result.rows);
+    for (int i = 0; i < result.storedNames.size(); ++i)
+        ListView->topLevelItem(i)->setData(0, StoredNameRole, result.storedNames[i]);
     if (result.damaged)
         ShowStopMessage(QStringLiteral("Error"), DamagedListText(result.rows.size()));
 }

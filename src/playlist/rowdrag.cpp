@@ -18,7 +18,7 @@ constexpr int ScrollIntervalMs = 60;
 } // namespace
 
 TRowDrag::TRowDrag(QTreeWidget* view)
-    : QObject(view), view_(view), line_(new QWidget(view->viewport())) {
+    : QObject(view), view_(view), viewport_(view->viewport()), line_(new QWidget(viewport_)) {
     line_->setObjectName(QStringLiteral("DropLine"));
     line_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Drawn in the text's colour; left alone it would take the list's white background.
@@ -27,7 +27,12 @@ TRowDrag::TRowDrag(QTreeWidget* view)
     line_->hide();
     scrollTimer_.setInterval(ScrollIntervalMs);
     connect(&scrollTimer_, &QTimer::timeout, this, &TRowDrag::scrollStep);
-    view_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
+}
+
+TRowDrag::~TRowDrag() {
+    if (viewport_)
+        viewport_->removeEventFilter(this);
 }
 
 void TRowDrag::cancel() {
@@ -38,7 +43,7 @@ void TRowDrag::cancel() {
 }
 
 bool TRowDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != view_->viewport())
+    if (watched != viewport_)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

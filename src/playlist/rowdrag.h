@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 class QMouseEvent;
@@ -17,6 +18,7 @@ class TRowDrag : public QObject {
     Q_OBJECT
 public:
     explicit TRowDrag(QTreeWidget* view);
+    ~TRowDrag() override;
 
     bool isDragging() const { return dragging_; }
     // Ends a drag without moving anything.
@@ -41,6 +43,10 @@ private:
     void scrollStep();
 
     QTreeWidget* view_;
+    // The view's viewport, watched for the mouse. The filter is made a child of the view, so the
+    // view's destruction deletes it only after the viewport: events the viewport gets meanwhile
+    // reach the filter while the view is no list any more, and are told apart by this alone.
+    QPointer<QWidget> viewport_;
     QWidget* line_;
     QTimer scrollTimer_;
     QPersistentModelIndex row_;

@@ -1,11 +1,18 @@
 #include "core/settingsstore.h"
 #include "platform/settingskey.h"
+#include "support/filesizelimit.h"
+#include "support/modal.h"
+#include "support/modalguard.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +36,23 @@ template <typename F> QString failureOf(F operation) {
     return {};
 }
 
+// Takes from this thread, for its lifetime, the power to write where the permissions forbid it,
+// which the administrator has and a user lacks.
+class AsAUser {
+public:
+    AsAUser() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lessened[2] = {saved_[0], saved_[1]};
+        lessened[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        syscall(SYS_capset, &header_, lessened);
+    }
+    ~AsAUser() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -43,7 +67,11 @@ private Q_SLOTS:
     void badValueStopsTheLoadAndLeavesTheFile();
     void unusableFileIsReportedAndNeverReplaced_data();
     void unusableFileIsReportedAndNeverReplaced();
-    void folderThatCannotBeCreatedFailsTheFirstWrite();
+    void byteOrderMarkIsRead_data();
+    void byteOrderMarkIsRead();
+    void settingsThatCannotBeSavedAreUsedAndToldOnce_data();
+    void settingsThatCannotBeSavedAreUsedAndToldOnce();
+    void settingsFileThatIsAFolderIsRefused();
     void optionSaveWritesPlacementAndSwitchesButNotTheMask();
     void meterValuesLoadOnlyFromAnExistingKey();
     void meterValuesAreStored();
@@ -170,18 +198,87 @@ void TestSettings::unusableFileIsReportedAndNeverReplaced() {
     QCOMPARE(env.readSettings(), content);
 }
 
-void TestSettings::folderThatCannotBeCreatedFailsTheFirstWrite() {
-    TestEnvironment env;
-    // A plain file where the settings folder should be: neither it nor the file can be made.
-    QFile blocker(env.configHome() + QStringLiteral("/Quillmoor"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString failure = failureOf([] { LoadSettings(); });
-    QVERIFY2(failure.contains(QStringLiteral("'WinShowX'")), qPrintable(failure));
-    QVERIFY(!failureOf([] { SaveErrorFlag(); }).isEmpty());
+void TestSettings::byteOrderMarkIsRead_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("before the section") << QByteArray("\xEF\xBB\xBF[General]\nWinSizeX=800\n");
+    QTest::newRow("before a value") << QByteArray("\xEF\xBB\xBFWinSizeX=800\nKeyWait=1\n");
+}
 
-    // A settings "file" that is a folder cannot be read.
-    QFile::remove(blocker.fileName());
+void TestSettings::byteOrderMarkIsRead() {
+    QFETCH(QByteArray, file);
+    TestEnvironment env;
+    env.writeSettings(file);
+    LoadSettings();
+    QCOMPARE(PlayerSettings.WinSizeX, 800);
+    QCOMPARE(PlayerSettings.WinSizeY, 480);
+    QCOMPARE(storedValue(env, "WinSizeX"), QStringLiteral("800"));
+    QCOMPARE(storedValue(env, "Play32"), QStringLiteral("0"));
+}
+
+void TestSettings::settingsThatCannotBeSavedAreUsedAndToldOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("folder cannot be made") << "blocked";
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("disk full") << "full";
+}
+
+void TestSettings::settingsThatCannotBeSavedAreUsedAndToldOnce() {
+    QFETCH(QString, how);
+    TestEnvironment env;
+    const QString folder = env.configHome() + QStringLiteral("/Quillmoor");
+    const QByteArray partial = "[General]\nWinSizeX=800\nKeyWait=1\n";
+    if (how == QLatin1String("blocked")) {
+        // A plain file where the settings folder should be: neither it nor the file can be made.
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        env.writeSettings(partial);
+    }
+    const auto writable = qScopeGuard([&folder] {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    std::optional<FileSizeLimit> full;
+    std::optional<AsAUser> user;
+    if (how == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        user.emplace();
+        if (faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+            QSKIP("this user writes into read-only folders");
+    } else if (how == QLatin1String("full")) {
+        full.emplace(0);
+    }
+    const QByteArray before = env.readSettings();
+
+    QStringList told;
+    PressOnNextModal(QStringLiteral("OK"), &told);
+    QStringList unexpected;
+    GuardUnexpectedModals(&unexpected);
+    LoadSettings();
+    QCOMPARE(PlayerSettings.WinSizeX, how == QLatin1String("blocked") ? 640 : 800);
+    QCOMPARE(PlayerSettings.KeyWait, how != QLatin1String("blocked"));
+    QCOMPARE(PlayerSettings.WinSizeY, 480);
+    QVERIFY2(told.contains(QStringLiteral("設定ファイルに書き込めないため設定を保存できません\n") +
+                           env.settingsFile()),
+             qPrintable(told.join(QLatin1Char('|'))));
+
+    // Every later save fails alike, without a word more.
+    PlayerSettings.MovieShowX = 56;
+    SaveOptionSettings();
+    SaveErrorFlag();
+    int32_t interval = 0;
+    bool volflag = false;
+    LoadMeterSettings(interval, volflag);
+    SaveMeterSettings(50, false);
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
+    ClearModalActions();
+    QCOMPARE(env.readSettings(), before);
+    if (how != QLatin1String("blocked"))
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Kestrune.conf"});
+    QCOMPARE(PlayerSettings.MovieShowX, 56);
+}
+
+void TestSettings::settingsFileThatIsAFolderIsRefused() {
+    TestEnvironment env;
     QVERIFY(QDir().mkpath(env.settingsFile()));
     QVERIFY(failureOf([] { LoadSettings(); }).contains(env.settingsFile()));
 }

@@ -1,5 +1,6 @@
 #include "platform/localpath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void everyNameTurnsBackIntoItsBytes();
     void dropUrlGivesTheBytes();
     void nameQtShowedWithReplacementsIsFound();
+    void folderOfAFile_data();
+    void folderOfAFile();
 };
 
 void TestLocalPath::everyNameTurnsBackIntoItsBytes_data() {
@@ -101,6 +104,33 @@ void TestLocalPath::nameQtShowedWithReplacementsIsFound() {
     QCOMPARE(RecoverLocalPath(alike), alike);
     const QString plain = dir.path() + QStringLiteral("/plain.avi");
     QCOMPARE(RecoverLocalPath(plain), plain);
+}
+
+void TestLocalPath::folderOfAFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("folder"); // after the working folder when it starts with "./"
+
+    QTest::newRow("absolute") << QByteArray("/shows/list.ksx") << QByteArray("/shows");
+    QTest::newRow("in the root") << QByteArray("/list.ksx") << QByteArray("/");
+    QTest::newRow("relative") << QByteArray("list.ksx") << QByteArray(".");
+    QTest::newRow("relative, in a folder") << QByteArray("a/b/list.ksx") << QByteArray("./a/b");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("/caf\xE9/\xFF.ksx") << QByteArray("/caf\xE9");
+}
+
+void TestLocalPath::folderOfAFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto back = qScopeGuard([working = QDir::currentPath()] { QDir::setCurrent(working); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QByteArray working = QFile::encodeName(QDir::currentPath());
+    if (folder == ".")
+        folder = working;
+    else if (folder.startsWith("./"))
+        folder = working + folder.sliced(1);
+    QCOMPARE(BytesOfPath(AbsoluteFolderOf(PathFromBytes(file))), folder);
 }
 
 QTEST_GUILESS_MAIN(TestLocalPath)

@@ -1,16 +1,30 @@
+#include "platform/localpath.h"
 #include "playlist/cp932.h"
 
 #include <QtTest>
+
+namespace {
+
+// The character that keeps a byte CP932 cannot read.
+QString Kept(unsigned char byte) {
+    return QString(CharacterOfByte(byte));
+}
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+
+} // namespace
 
 class TestCp932 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void exactTextsOnly_data();
     void exactTextsOnly();
-    void invalidBytesReadAsReplacement_data();
-    void invalidBytesReadAsReplacement();
+    void invalidBytesAreKept_data();
+    void invalidBytesAreKept();
     void nameFieldText_data();
     void nameFieldText();
+    void loadedNameIsSavedAsItsBytes_data();
+    void loadedNameIsSavedAsItsBytes();
 };
 
 void TestCp932::exactTextsOnly_data() {
@@ -53,20 +67,22 @@ void TestCp932::exactTextsOnly() {
     QCOMPARE(DecodeListName(EncodeListName(mixed)), mixed);
 }
 
-void TestCp932::invalidBytesReadAsReplacement_data() {
+void TestCp932::invalidBytesAreKept_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("undefined single bytes") << QByteArray("a\x80\xA0\xFD\xFF"
-                                                          "b")
-                                            << "a\uFFFD\uFFFD\uFFFD\uFFFDb";
-    QTest::newRow("lead byte at the end") << QByteArray("ab\x81") << "ab\uFFFD";
-    QTest::newRow("lead byte before ASCII") << QByteArray("\x81 x") << "\uFFFD x";
-    QTest::newRow("undefined pair") << QByteArray("\xEF\x40") << "\uFFFD@";
+    QTest::newRow("undefined single bytes")
+        << QByteArray("a\x80\xA0\xFD\xFF"
+                      "b")
+        << "a" + Kept(0x80) + Kept(0xA0) + Kept(0xFD) + Kept(0xFF) + "b";
+    QTest::newRow("lead byte at the end") << QByteArray("ab\x81") << "ab" + Kept(0x81);
+    QTest::newRow("lead byte before ASCII") << QByteArray("\x81 x") << Kept(0x81) + " x";
+    QTest::newRow("undefined pair") << QByteArray("\xEF\x40") << Kept(0xEF) + "@";
+    QTest::newRow("kanji cut short") << QByteArray("\x95\x5C\x95") << "表" + Kept(0x95);
     QTest::newRow("user-defined area") << QByteArray("\xF0\x40") << "\uE000";
 }
 
-void TestCp932::invalidBytesReadAsReplacement() {
+void TestCp932::invalidBytesAreKept() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(FromCp932(bytes), text);
@@ -83,7 +99,8 @@ void TestCp932::nameFieldText_data() {
     // After the mark the bytes of a file name that is not UTF-8 are kept (platform/localpath.h).
     QTest::newRow("broken UTF-8") << QByteArray("\xEF\xBB\xBF"
                                                 "a\xFF")
-                                  << QStringLiteral("a") + QChar(0xDCFF);
+                                  << "a" + Kept(0xFF);
+    QTest::newRow("broken CP932") << QByteArray("a\xFF\0", 3) << "a" + Kept(0xFF);
     QTest::newRow("empty") << QByteArray(256, '\0') << "";
 }
 
@@ -91,6 +108,60 @@ void TestCp932::nameFieldText() {
     QFETCH(QByteArray, field);
     QFETCH(QString, text);
     QCOMPARE(DecodeListName(field), text);
+}
+
+void TestCp932::loadedNameIsSavedAsItsBytes_data() {
+    QTest::addColumn<QByteArray>("field"); // the name as a list holds it
+    QTest::addColumn<QByteArray>("path");  // the bytes of the file it names; empty: the field's
+    QTest::addColumn<QByteArray>("saved"); // empty: the field as it was
+
+    QTest::newRow("valid CP932") << QByteArray::fromHex("443a5c874089f196da2e6d7067")
+                                 << QByteArray("D:\\\xE2\x91\xA0\xE5\x9B\x9E\xE7\x9B\xAE.mpg")
+                                 << QByteArray();
+    QTest::newRow("lead byte at the end")
+        << QByteArray("/tmp/x\x81") << QByteArray() << QByteArray();
+    QTest::newRow("lead byte at the start")
+        << QByteArray("\x81/movie.avi") << QByteArray() << QByteArray();
+    QTest::newRow("every byte that is never valid")
+        << QByteArray("/m/\x80-\xA0-\xFD-\xFE-\xFF.avi") << QByteArray() << QByteArray();
+    QTest::newRow("lead byte before a byte no character ends with")
+        << QByteArray("/m/\x9F\x7F\xE0\x20.avi") << QByteArray() << QByteArray();
+    QTest::newRow("each kind of lead byte before a slash")
+        << QByteArray("/m/\x81/\x9F/\xE0/\xEF/\xFC") << QByteArray() << QByteArray();
+    QTest::newRow("lead byte of no character")
+        << QByteArray("/m/\xEF\x40\x85\x81\x40") << QByteArray("/m/\xEF\x40\x85\xE3\x80\x80")
+        << QByteArray();
+    QTest::newRow("kanji whose second byte is a backslash, cut")
+        << QByteArray("C:\\\x95") << QByteArray() << QByteArray();
+    QTest::newRow("half-width katakana, then damage")
+        << QByteArray("/\xB1\x80\xDD") << QByteArray("/\xEF\xBD\xB1\x80\xEF\xBE\x9D")
+        << QByteArray();
+    QTest::newRow("looks like the UTF-8 mark after the start")
+        << QByteArray("a\xEF\xBB\xBF") << QByteArray("a\xEF\xEF\xBD\xBB\xEF\xBD\xBF")
+        << QByteArray();
+    // 127 kanji and the first byte of the next: a name cut to fit the field.
+    QTest::newRow("cut inside the last character")
+        << QByteArray::fromHex("89e6").repeated(127) + "\x89"
+        << QString(127, u'画').toUtf8() + "\x89" << QByteArray();
+    QTest::newRow("UTF-8") << Utf8Mark + "/home/zo\xC3\xAB.avi"
+                           << QByteArray("/home/zo\xC3\xAB.avi") << QByteArray();
+    QTest::newRow("UTF-8 with a byte that is not")
+        << Utf8Mark + "/caf\xC3\xA9\xFF" << QByteArray("/caf\xC3\xA9\xFF") << QByteArray();
+    // Earlier saves marked any name that was not UTF-8; where CP932 reads it back the same the
+    // mark goes, and the name keeps its bytes.
+    QTest::newRow("marked name that CP932 keeps as well")
+        << Utf8Mark + "/home/caf\xE9.avi" << QByteArray("/home/caf\xE9.avi")
+        << QByteArray("/home/caf\xE9.avi");
+}
+
+void TestCp932::loadedNameIsSavedAsItsBytes() {
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, saved);
+    const QString caption = DecodeListName(field);
+    QCOMPARE(BytesOfPath(caption).toHex(' '), (path.isEmpty() ? field : path).toHex(' '));
+    QCOMPARE(EncodeListName(caption).toHex(' '), (saved.isEmpty() ? field : saved).toHex(' '));
+    QCOMPARE(DecodeListName(EncodeListName(caption)), caption);
 }
 
 QTEST_GUILESS_MAIN(TestCp932)

@@ -1,5 +1,6 @@
 #include "platform/localpath.h"
 #include "playlist/ksxfile.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,12 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The row's name as its list holds it.
+QString StoredName(const PlaylistReadResult& read, qsizetype row) {
+    const QString stored = read.storedNames.value(row);
+    return stored.isEmpty() ? read.rows.value(row).caption : stored;
+}
+
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
@@ -104,26 +111,6 @@ void SetAge(const QString& path, int seconds) {
     const timespec both[2] = {when, when};
     QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), both, 0), 0);
 }
-
-// Caps the size of any file this process writes, as a full disk would, for its lifetime.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
 
 } // namespace
 
@@ -142,6 +129,8 @@ private Q_SLOTS:
     void blankKeepsItsDuration();
     void namesSurviveSaveAndLoad_data();
     void namesSurviveSaveAndLoad();
+    void relativeNameIsTakenFromTheListsFolder_data();
+    void relativeNameIsTakenFromTheListsFolder();
     void captionThatDoesNotFitIsRefused_data();
     void captionThatDoesNotFitIsRefused();
     void failedSaveKeepsTheOldFile_data();
@@ -337,13 +326,16 @@ void TestKsxFile::namesSurviveSaveAndLoad_data() {
     QTest::newRow("byte order mark")
         << QChar(0xFEFF) + QStringLiteral("clip.avi") << utf8Mark + utf8Mark + "clip.avi";
     QTest::newRow("outside the BMP") << "/tmp/😀①.avi" << utf8Mark + "/tmp/😀①.avi";
-    // File names that are not UTF-8 keep their bytes, even where they look like CP932 or ASCII.
+    // File names that are not UTF-8 keep their bytes, even where they look like CP932 or ASCII:
+    // as CP932 with the bytes it cannot read, where that reads back the same, or marked.
     QTest::newRow("Latin-1 name") << PathFromBytes("/home/caf\xE9.avi")
-                                  << utf8Mark + "/home/caf\xE9.avi";
+                                  << QByteArray("/home/caf\xE9.avi");
+    QTest::newRow("Latin-1 name that CP932 reads otherwise")
+        << PathFromBytes("/home/\xE9t\xE9.avi") << utf8Mark + "/home/\xE9t\xE9.avi";
     QTest::newRow("Shift-JIS name")
         << PathFromBytes("/m/\x83\x66\x83\x82.avi") << utf8Mark + "/m/\x83\x66\x83\x82.avi";
     QTest::newRow("UTF-8 and a stray byte")
-        << PathFromBytes("/\xE7\x95\xAA\xFF.avi") << utf8Mark + "/\xE7\x95\xAA\xFF.avi";
+        << PathFromBytes("/\xE7\x95\xAA\xFF.avi") << QByteArray("/\x94\xD4\xFF.avi");
 }
 
 void TestKsxFile::namesSurviveSaveAndLoad() {
@@ -355,7 +347,80 @@ void TestKsxFile::namesSurviveSaveAndLoad() {
     field.resize(256, '\0');
     QCOMPARE(ReadAll(path("names.ksx")).mid(16, 256).toHex(' '), field.toHex(' '));
     const PlaylistReadResult read = ReadPlaylistFile(path("names.ksx"));
-    QCOMPARE(read.rows, QList{row});
+    QCOMPARE(StoredName(read, 0), caption);
+    QCOMPARE(read.rows.value(0).subItems, row.subItems);
+}
+
+void TestKsxFile::relativeNameIsTakenFromTheListsFolder_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("relative");
+
+    QTest::newRow("beside the list") << QByteArray("a.avi") << "a.avi" << 0 << true;
+    QTest::newRow("in a folder beside it") << QByteArray("sub/b.mpg") << "sub/b.mpg" << 0 << true;
+    QTest::newRow("above it") << QByteArray("../c.mov") << "../c.mov" << 0 << true;
+    QTest::newRow("with a byte CP932 cannot read")
+        << QByteArray("x\x81.avi") << PathFromBytes("x\x81.avi") << 0 << true;
+    QTest::newRow("absolute") << QByteArray("/srv/d.avi") << "/srv/d.avi" << 0 << false;
+    QTest::newRow("on a Windows drive")
+        << QByteArray("C:\\Movies\\e.avi") << "C:\\Movies\\e.avi" << 0 << false;
+    QTest::newRow("on a Windows share")
+        << QByteArray("\\\\server\\f.avi") << "\\\\server\\f.avi" << 0 << false;
+    QTest::newRow("empty") << QByteArray() << "" << 0 << false;
+    QTest::newRow("blank") << QByteArray("\x8B\xF3\x94\x92") << "空白" << 1 << false;
+    QTest::newRow("blank named like a file") << QByteArray("g.avi") << "g.avi" << 1 << false;
+}
+
+void TestKsxFile::relativeNameIsTakenFromTheListsFolder() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, caption);
+    QFETCH(int, kind);
+    QFETCH(bool, relative);
+    const QString folder = QFileInfo(dir_->path()).canonicalFilePath();
+    const QString list = folder + "/list.ksx";
+    const std::array<int32_t, 10> movieWords{1000, 0, 8, 6, 8, 6, 0, 0, 50, 50};
+    const std::array<int32_t, 10> blankWords{1000, kind, 0, 0, 0, 0, 0, 0, 0, 0};
+    const QByteArray bytes = ListBytes()
+                                 .header(256, 2)
+                                 .record(name, kind == 0 ? movieWords : blankWords)
+                                 .record("/srv/z.avi", movieWords)
+                                 .bytes();
+    WriteAll(list, bytes);
+    const QString movie = relative ? folder + "/" + caption : caption;
+
+    // Named from the working folder, the list is found in the same place.
+    {
+        const auto back =
+            qScopeGuard([working = QDir::currentPath()] { QDir::setCurrent(working); });
+        QVERIFY(QDir::setCurrent(folder));
+        for (const QString& named : {list, QStringLiteral("list.ksx")}) {
+            const PlaylistReadResult read = ReadPlaylistFile(named);
+            QVERIFY(!read.error);
+            QCOMPARE(read.rows.value(0).caption, movie);
+            QCOMPARE(read.storedNames.value(0), relative ? caption : QString());
+            QCOMPARE(read.rows.value(1).caption, "/srv/z.avi");
+        }
+    }
+
+    // Saved into its own folder the list is as it was; a new row keeps the name it was given,
+    // inside that folder too.
+    PlaylistReadResult read = ReadPlaylistFile(list);
+    QCOMPARE(WritePlaylistFile(list, read.rows, read.storedNames).outcome,
+             PlaylistWriteResult::Written);
+    QCOMPARE(ReadAll(list).toHex(' '), bytes.toHex(' '));
+    const PlaylistItem added = NewMovieItem(folder + "/new.avi", 1, {1, 1}, {1, 1}, {0, 0}, 0, 0);
+    QCOMPARE(WritePlaylistFile(list, read.rows + QList{added}, read.storedNames).outcome,
+             PlaylistWriteResult::Written);
+    QCOMPARE(ReadPlaylistFile(list).storedNames.value(2), QString());
+    QCOMPARE(ReadPlaylistFile(list).rows.value(2).caption, added.caption);
+
+    // Saved elsewhere it names the same movies.
+    QVERIFY(QDir(folder).mkdir("elsewhere"));
+    const QString moved = folder + "/elsewhere/list.ksx";
+    QCOMPARE(WritePlaylistFile(moved, read.rows, read.storedNames).outcome,
+             PlaylistWriteResult::Written);
+    QCOMPARE(ReadPlaylistFile(moved).rows, read.rows);
 }
 
 void TestKsxFile::captionThatDoesNotFitIsRefused_data() {
@@ -381,7 +446,7 @@ void TestKsxFile::captionThatDoesNotFitIsRefused() {
     const PlaylistWriteResult written = WritePlaylistFile(path("old.ksx"), rows);
     if (fits) {
         QCOMPARE(written.outcome, PlaylistWriteResult::Written);
-        QCOMPARE(ReadPlaylistFile(path("old.ksx")).rows.value(1).caption, caption);
+        QCOMPARE(StoredName(ReadPlaylistFile(path("old.ksx")), 1), caption);
         return;
     }
     QCOMPARE(written.outcome, PlaylistWriteResult::NameDoesNotFit);

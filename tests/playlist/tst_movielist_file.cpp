@@ -2,8 +2,10 @@
 // questions, the error codes with the file already closed, and the rows loading makes.
 
 #include "core/formatduration.h"
+#include "platform/localpath.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
+#include "playlist/movsetup.h"
 #include "playlist/totaltime.h"
 #include "support/modal.h"
 #include "support/modalguard.h"
@@ -67,6 +69,29 @@ QByteArray listBytes(const QList<PlaylistItem>& rows) {
                       static_cast<qsizetype>(bytes.size()));
 }
 
+// The list with the name field of that row replaced by these bytes.
+QByteArray withName(QByteArray list, int row, const QByteArray& name) {
+    QByteArray field = name;
+    field.resize(256, '\0');
+    return list.replace(16 + 304 * row, 256, field);
+}
+
+// Whether the box shows the text, each line whole or shortened in its middle.
+bool shownShortened(const QString& shown, const QString& text) {
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    const QStringList full = text.split(QLatin1Char('\n'));
+    if (lines.size() != full.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype cut = lines[i].indexOf(QChar(0x2026));
+        if (lines[i] != full[i] && (cut < 0 || lines[i].size() >= full[i].size() ||
+                                    !full[i].startsWith(lines[i].first(cut)) ||
+                                    !full[i].endsWith(lines[i].sliced(cut + 1))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestMovieListFile : public QObject {
@@ -86,11 +111,19 @@ private Q_SLOTS:
     void loadQuestion();
     void loadAppendsInFileOrder();
     void nameThatIsNotUtf8IsChosenInTheDialog();
+    void loadEditAndSaveKeepEveryName();
     void damagedListLoadsWhatIsWholeAndSaysSo_data();
     void damagedListLoadsWhatIsWholeAndSaysSo();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
+    // The captions as loading a list of these names from the test's folder gives them.
+    QStringList loadedFromFolder(const QStringList& names) const {
+        QStringList captions;
+        for (const QString& name : names)
+            captions << (name == Blank ? name : path(name));
+        return captions;
+    }
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -209,7 +242,9 @@ void TestMovieListFile::failedSaveReported() {
     noteNextBox(&seen);
     QTest::mouseClick(list_->Save, Qt::LeftButton);
 
-    QCOMPARE(seen, box);
+    QCOMPARE(seen.value(0), box.value(0));
+    // A name too long for the box is shortened in its middle.
+    QVERIFY2(shownShortened(seen.value(1), box.value(1)), qPrintable(seen.value(1)));
     QVERIFY(!QFileInfo::exists(target));
     QCOMPARE(list_->rows(), rows);
 }
@@ -321,7 +356,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     ChooseFileInNextDialog(file);
     QTest::mouseClick(list_->Load, Qt::LeftButton);
 
-    QCOMPARE(CaptionsOf(*list_), (QStringList{"A", Blank, "B"}));
+    QCOMPARE(CaptionsOf(*list_), loadedFromFolder({"A", Blank, "B"}));
     QCOMPARE(list_->TotalTime, 9000);
 
     // An empty list file empties the list.
@@ -350,7 +385,57 @@ void TestMovieListFile::nameThatIsNotUtf8IsChosenInTheDialog() {
     QTest::mouseClick(list_->Load, Qt::LeftButton);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
     ClearModalActions();
-    QCOMPARE(CaptionsOf(*list_), (QStringList{"A", Blank}));
+    QCOMPARE(CaptionsOf(*list_), loadedFromFolder({"A", Blank}));
+}
+
+void TestMovieListFile::loadEditAndSaveKeepEveryName() {
+    // Names as a list from elsewhere holds them: relative or not, CP932 or not quite.
+    QByteArray bytes =
+        listBytes({MovieRow("a", 1000), MovieRow("b", 2000), BlankRow(3000), MovieRow("c", 4000)});
+    bytes = withName(bytes, 0, "clip\x81.avi");
+    bytes = withName(bytes, 1, "/srv/\x95\x5C\x95.avi");
+    bytes = withName(bytes, 3, "sub/\x83\x66\x83\x82-\xFD.avi");
+    const QString file = path(QStringLiteral("names.KSX"));
+    QVERIFY(writeAll(file, bytes));
+
+    ChooseFileInNextDialog(file);
+    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    // Each movie names its file, relative ones in the list's folder, with the bytes CP932 does not
+    // read kept.
+    QCOMPARE(CaptionsOf(*list_),
+             (QStringList{path("clip") + CharacterOfByte(0x81) + ".avi",
+                          "/srv/表" + QString(CharacterOfByte(0x95)) + ".avi", Blank,
+                          path("sub/デモ-") + CharacterOfByte(0xFD) + ".avi"}));
+
+    // The wave volume of the first row edited, the last row moved up by one and back.
+    TMovSetup& setup = *windows_->movSetup;
+    OnNextModal([&setup](QWidget*) {
+        setup.WaveVol->selectAll();
+        QTest::keyClicks(setup.WaveVol, QStringLiteral("20"));
+        setup.OK->click();
+    });
+    list_->ListView->setCurrentItem(list_->ListView->topLevelItem(0));
+    list_->SetupClick();
+    list_->ListView->setCurrentItem(list_->ListView->topLevelItem(3));
+    list_->MoveRowUp();
+    list_->MoveRowDown();
+
+    ChooseFileInNextDialog(file);
+    PressOnNextModal(QStringLiteral("Yes"));
+    QTest::mouseClick(list_->Save, Qt::LeftButton);
+    QByteArray edited = bytes;
+    edited[16 + 292] = 20;
+    QCOMPARE(readAll(file).toHex(' '), edited.toHex(' '));
+
+    // Saved into another folder, the relative names are written whole.
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("copy")));
+    const QString copy = path(QStringLiteral("copy/names.KSX"));
+    ChooseFileInNextDialog(copy);
+    QTest::mouseClick(list_->Save, Qt::LeftButton);
+    const PlaylistReadResult read = ReadPlaylistFile(copy);
+    QCOMPARE(read.rows, list_->rows());
+    QCOMPARE(read.storedNames, QStringList(4));
+    QCOMPARE(readAll(copy).mid(16 + 304, 304), edited.mid(16 + 304, 304));
 }
 
 void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo_data() {
@@ -387,7 +472,7 @@ void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo() {
 
     if (damaged)
         QCOMPARE(seen, (QStringList{"Error", DamagedListText(captions.size())}));
-    QCOMPARE(CaptionsOf(*list_), captions);
+    QCOMPARE(CaptionsOf(*list_), loadedFromFolder(captions));
     QCOMPARE(list_->AllTime->text(), total);
     for (const PlaylistItem& row : list_->rows())
         QVERIFY2(!row.subItems.value(SubTime).contains(QStringLiteral(":-")),
