@@ -104,13 +104,12 @@ void TestOffTelevision::everyWindowOpensBesideTheTelevision() {
         const bool clear = it.key() == QLatin1String("playlist")
                                ? over.height() <= 350 - (768 - 480) && over.width() <= 640 - 387
                                : over.isEmpty();
-        QVERIFY2(clear,
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5")
-                                .arg(it.key())
-                                .arg(it.value().x())
-                                .arg(it.value().y())
-                                .arg(it.value().width())
-                                .arg(it.value().height())));
+        QVERIFY2(clear, qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5")
+                                       .arg(it.key())
+                                       .arg(it.value().x())
+                                       .arg(it.value().y())
+                                       .arg(it.value().width())
+                                       .arg(it.value().height())));
     }
 }
 
@@ -140,13 +139,6 @@ void TestOffTelevision::windowWithoutRoomStaysWhereItIs() {
     QCOMPARE(messageBoxPlace(), unkept);
 }
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
-    if (!server)
-        return 1;
-    QApplication app(argc, argv);
-    TestOffTelevision test;
-    return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_XVFB_TEST_MAIN(TestOffTelevision, QApplication)
 
 #include "tst_offtelevision.moc"

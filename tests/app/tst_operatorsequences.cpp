@@ -423,13 +423,6 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
     QVERIFY(CursorShownMemory);
 }
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
-    if (!server)
-        return 1;
-    KestruneApplication app(argc, argv);
-    TestOperatorSequences test;
-    return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_XVFB_TEST_MAIN(TestOperatorSequences, KestruneApplication)
 
 #include "tst_operatorsequences.moc"

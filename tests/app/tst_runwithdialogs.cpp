@@ -152,13 +152,6 @@ void TestRunWithDialogs::nextRowAirsWhileADialogStaysOpen() {
     QVERIFY(!windows.stage().isVisible());
 }
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
-    if (!server)
-        return 1;
-    KestruneApplication app(argc, argv);
-    TestRunWithDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_XVFB_TEST_MAIN(TestRunWithDialogs, KestruneApplication)
 
 #include "tst_runwithdialogs.moc"

@@ -141,13 +141,6 @@ void TestCueTiming::playsItsLengthFromTheKey() {
     QVERIFY2(std::abs(stageGone - 6000) <= 300, qPrintable(seen));
 }
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
-    if (!server)
-        return 1;
-    QApplication app(argc, argv);
-    TestCueTiming test;
-    return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_XVFB_TEST_MAIN(TestCueTiming, QApplication)
 
 #include "tst_cuetiming.moc"

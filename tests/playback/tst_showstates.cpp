@@ -5,7 +5,7 @@
 #include "core/showstate.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
-#include "support/mediadouble.h"
+#include "support/doubledstage.h"
 #include "support/modal.h"
 #include "support/testenv.h"
 
@@ -52,10 +52,7 @@ private:
     void step(const QString& name);
 
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<ShowState> show_;
-    std::unique_ptr<TBlackWin> stage_;
-    std::unique_ptr<MediaDouble> player_;
-    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<DoubledStage> doubled_;
     int playsEnded_ = 0;
 };
 
@@ -67,20 +64,14 @@ void TestShowStates::init() {
     PlayerSettings.MovieShowY = 60;
     PlayerSettings.MovieSizeX = 480;
     PlayerSettings.MovieSizeY = 360;
-    show_ = std::make_unique<ShowState>();
-    stage_ = std::make_unique<TBlackWin>(*show_);
-    player_ = std::make_unique<MediaDouble>();
-    player_->broken = {Broken};
-    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    doubled_ = std::make_unique<DoubledStage>();
+    doubled_->player.broken = {Broken};
     playsEnded_ = 0;
-    connect(sequencer_.get(), &PlaybackSequencer::playEnded, this, [this] { ++playsEnded_; });
+    connect(&doubled_->sequencer, &PlaybackSequencer::playEnded, this, [this] { ++playsEnded_; });
 }
 
 void TestShowStates::cleanup() {
-    sequencer_.reset();
-    player_.reset();
-    stage_.reset();
-    show_.reset();
+    doubled_.reset();
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
     env_.reset();
@@ -88,21 +79,21 @@ void TestShowStates::cleanup() {
 
 void TestShowStates::step(const QString& name) {
     if (name == QLatin1String("play")) {
-        sequencer_->MoviePlay(Movie);
+        doubled_->sequencer.MoviePlay(Movie);
     } else if (name == QLatin1String("other")) {
-        sequencer_->MoviePlay(Other);
+        doubled_->sequencer.MoviePlay(Other);
     } else if (name == QLatin1String("fail")) {
         PressOnNextModal(QStringLiteral("OK"));
-        sequencer_->MoviePlay(Broken);
+        doubled_->sequencer.MoviePlay(Broken);
     } else if (name == QLatin1String("key")) {
-        QTest::keyClick(stage_.get(), Qt::Key_Space);
+        QTest::keyClick(&doubled_->stage, Qt::Key_Space);
     } else if (name == QLatin1String("end")) {
-        player_->finishPlay();
+        doubled_->player.finishPlay();
     } else if (name == QLatin1String("stale")) {
-        Q_EMIT player_->OnNotify(player_->lastPlay() - 1);
+        Q_EMIT doubled_->player.OnNotify(doubled_->player.lastPlay() - 1);
     } else if (name == QLatin1String("blank")) {
-        stage_->showStage();
-        show_->setPlaybackState(BlankHeld);
+        doubled_->stage.showStage();
+        doubled_->show.setPlaybackState(BlankHeld);
     } else if (name == QLatin1String("keywait-off")) {
         PlayerSettings.KeyWait = false;
     } else if (name == QLatin1String("afterkey-off")) {
@@ -183,21 +174,21 @@ void TestShowStates::transitions() {
     QFETCH(Outcome, outcome);
     PlayerSettings.KeyWait = keyWait;
     PlayerSettings.AfterKey = afterKey;
-    show_->setMoreItemsFollow(moreItems);
+    doubled_->show.setMoreItemsFollow(moreItems);
     for (const QString& name : steps.split(QLatin1Char(' ')))
         step(name);
     // Notifications posted by a stop or a close arrive, and change nothing more.
     QCoreApplication::processEvents();
 
-    QCOMPARE(show_->PlaybackState(), outcome.state);
-    QCOMPARE(stage_->isVisible(), outcome.stageShown);
-    QCOMPARE(show_->StageShown(), outcome.stageShown);
-    QCOMPARE(show_->MovieActive(), outcome.movieActive);
-    QCOMPARE(show_->MoreItemsFollow(), outcome.moreItemsFollow);
+    QCOMPARE(doubled_->show.PlaybackState(), outcome.state);
+    QCOMPARE(doubled_->stage.isVisible(), outcome.stageShown);
+    QCOMPARE(doubled_->show.StageShown(), outcome.stageShown);
+    QCOMPARE(doubled_->show.MovieActive(), outcome.movieActive);
+    QCOMPARE(doubled_->show.MoreItemsFollow(), outcome.moreItemsFollow);
     QCOMPARE(playsEnded_, outcome.playsEnded);
-    QCOMPARE(player_->isOpen(), outcome.deviceOpen);
+    QCOMPARE(doubled_->player.isOpen(), outcome.deviceOpen);
     if (outcome.stageShown)
-        QCOMPARE(!stage_->Panel1->isHidden(), outcome.panelShown);
+        QCOMPARE(!doubled_->stage.Panel1->isHidden(), outcome.panelShown);
 }
 
 // The stop's own notification is posted: it arrives after the state is Idle and ends nothing,
@@ -207,34 +198,34 @@ void TestShowStates::stopIgnoresTheAbortedNotification() {
     step(QStringLiteral("key"));
     step(QStringLiteral("other"));
     QCoreApplication::processEvents();
-    QCOMPARE(show_->PlaybackState(), Playing);
-    QCOMPARE(player_->fileName(), Other);
+    QCOMPARE(doubled_->show.PlaybackState(), Playing);
+    QCOMPARE(doubled_->player.fileName(), Other);
     QCOMPARE(playsEnded_, 1);
 }
 
 void TestShowStates::rowPlacementOverridesTheSettings() {
     PlayerSettings.MovieAuto = true;
     const TPlayerSettings before = PlayerSettings;
-    sequencer_->MoviePlay(Movie, MoviePlacement{10, 20, 320, 240});
-    QCOMPARE(stage_->Panel1->geometry(), QRect(10, 20, 320, 240));
-    QCOMPARE(player_->displayRectSet(), QRect(0, 0, 320, 240));
+    doubled_->sequencer.MoviePlay(Movie, MoviePlacement{10, 20, 320, 240});
+    QCOMPARE(doubled_->stage.Panel1->geometry(), QRect(10, 20, 320, 240));
+    QCOMPARE(doubled_->player.displayRectSet(), QRect(0, 0, 320, 240));
     // Not probed for an automatic placement: opened once, and the settings untouched.
-    QCOMPARE(player_->opened, QStringList{Movie});
+    QCOMPARE(doubled_->player.opened, QStringList{Movie});
     QCOMPARE(PlayerSettings.MovieSizeX, before.MovieSizeX);
     QCOMPARE(PlayerSettings.MovieShowX, before.MovieShowX);
     // Without one, MovieAuto places it at the largest whole factor, centred.
-    sequencer_->MoviePlay(Movie);
-    QCOMPARE(stage_->Panel1->geometry(), QRect(0, 0, 640, 480));
+    doubled_->sequencer.MoviePlay(Movie);
+    QCOMPARE(doubled_->stage.Panel1->geometry(), QRect(0, 0, 640, 480));
 }
 
 void TestShowStates::everyChangeIsAnnounced() {
     QList<std::pair<TPlaybackState, TPlaybackState>> changes;
-    connect(show_.get(), &ShowState::playbackStateChanged, this,
+    connect(&doubled_->show, &ShowState::playbackStateChanged, this,
             [&](TPlaybackState state, TPlaybackState previous) {
                 changes << std::pair{previous, state};
             });
-    QSignalSpy stageShown(show_.get(), &ShowState::stageShownChanged);
-    QSignalSpy active(show_.get(), &ShowState::movieActiveChanged);
+    QSignalSpy stageShown(&doubled_->show, &ShowState::stageShownChanged);
+    QSignalSpy active(&doubled_->show, &ShowState::movieActiveChanged);
     PlayerSettings.KeyWait = true;
     PlayerSettings.AfterKey = true;
     for (const char* name : {"play", "key", "end", "key"})

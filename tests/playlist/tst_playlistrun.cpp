@@ -9,7 +9,7 @@
 #include "playback/sequencer.h"
 #include "playlist/playlistrules.h"
 #include "playlist/playlistrun.h"
-#include "support/mediadouble.h"
+#include "support/doubledstage.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
 #include "support/modal.h"
@@ -118,10 +118,7 @@ private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<MixerDouble> mixer_;
     std::unique_ptr<UseMixerDevices> useMixer_;
-    std::unique_ptr<ShowState> show_;
-    std::unique_ptr<TBlackWin> stage_;
-    std::unique_ptr<MediaDouble> player_;
-    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<DoubledStage> doubled_;
     std::unique_ptr<PlaylistRun> run_;
     std::unique_ptr<QSignalSpy> finished_;
     uint32_t masterBefore_ = 0;
@@ -140,22 +137,16 @@ void TestPlaylistRun::init() {
     waveBefore_ = ReadWaveRaw();
     PlayerSettings.DirectDrawUse = false;
     PlayerSettings.MovieAuto = true;
-    show_ = std::make_unique<ShowState>();
-    stage_ = std::make_unique<TBlackWin>(*show_);
-    player_ = std::make_unique<MediaDouble>();
-    player_->broken = {pathOf(QStringLiteral("x"))};
-    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
-    run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_);
+    doubled_ = std::make_unique<DoubledStage>();
+    doubled_->player.broken = {pathOf(QStringLiteral("x"))};
+    run_ = std::make_unique<PlaylistRun>(doubled_->show, doubled_->sequencer, doubled_->stage);
     finished_ = std::make_unique<QSignalSpy>(run_.get(), &PlaylistRun::finished);
 }
 
 void TestPlaylistRun::cleanup() {
     finished_.reset();
     run_.reset();
-    sequencer_.reset();
-    player_.reset();
-    stage_.reset();
-    show_.reset();
+    doubled_.reset();
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
     useMixer_.reset();
@@ -176,17 +167,17 @@ void TestPlaylistRun::start(const QStringList& names) {
 
 void TestPlaylistRun::event(const QString& name) {
     if (name == QLatin1String("end")) {
-        QVERIFY2(player_->playing(), "no movie plays");
-        player_->finishPlay();
+        QVERIFY2(doubled_->player.playing(), "no movie plays");
+        doubled_->player.finishPlay();
     } else if (name == QLatin1String("key")) {
-        QTest::keyClick(stage_.get(), Qt::Key_Space);
+        QTest::keyClick(&doubled_->stage, Qt::Key_Space);
     } else if (name == QLatin1String("elapse")) {
         auto* timer = run_->findChild<QTimer*>(QStringLiteral("blankTimer"));
         QVERIFY(timer && timer->isActive());
         timer->start(0);
         QTRY_VERIFY(!timer->isActive());
     } else if (name == QLatin1String("open")) {
-        sequencer_->MoviePlay(pathOf(QStringLiteral("other")));
+        doubled_->sequencer.MoviePlay(pathOf(QStringLiteral("other")));
     } else {
         QFAIL(qPrintable(QStringLiteral("no event ") + name));
     }
@@ -263,11 +254,11 @@ void TestPlaylistRun::runs() {
         expected << pathOf(name);
     // Rows that hold nothing follow each other through the event loop.
     QTRY_COMPARE(finished_->count(), 1);
-    QCOMPARE(player_->played, expected);
+    QCOMPARE(doubled_->player.played, expected);
     QVERIFY(!run_->isRunning());
-    QCOMPARE(show_->PlaybackState(), Idle);
-    QVERIFY(!show_->MoreItemsFollow());
-    QVERIFY(!stage_->isVisible());
+    QCOMPARE(doubled_->show.PlaybackState(), Idle);
+    QVERIFY(!doubled_->show.MoreItemsFollow());
+    QVERIFY(!doubled_->stage.isVisible());
     QCOMPARE(ReadMasterRaw(), masterBefore_);
     QCOMPARE(ReadWaveRaw(), waveBefore_);
     // A run never writes its rows into the settings.
@@ -280,8 +271,8 @@ void TestPlaylistRun::eachMovieAtItsRowsPlacementAndVolumes() {
     QList<std::tuple<QRect, int, int, bool>> seen;
     connect(run_.get(), &PlaylistRun::stepChanged, this, [&](PlaylistRun::Step step) {
         if (step == PlaylistRun::Step::OnStage)
-            seen << std::tuple{stage_->Panel1->geometry(), GetMasterVolume(), GetWaveVolume(),
-                               show_->MoreItemsFollow()};
+            seen << std::tuple{doubled_->stage.Panel1->geometry(), GetMasterVolume(),
+                               GetWaveVolume(), doubled_->show.MoreItemsFollow()};
     });
     start({QStringLiteral("m1"), QStringLiteral("m2")});
     event(QStringLiteral("end"));
@@ -292,18 +283,18 @@ void TestPlaylistRun::eachMovieAtItsRowsPlacementAndVolumes() {
 }
 
 void TestPlaylistRun::blankHoldsTheBlackStage() {
-    QSignalSpy shows(show_.get(), &ShowState::stageShownChanged);
+    QSignalSpy shows(&doubled_->show, &ShowState::stageShownChanged);
     start({QStringLiteral("m1"), QStringLiteral("b5"), QStringLiteral("m2")});
     event(QStringLiteral("end"));
     QCOMPARE(run_->step(), PlaylistRun::Step::Blank);
-    QCOMPARE(show_->PlaybackState(), BlankHeld);
-    QVERIFY(stage_->isVisible());
-    QVERIFY(stage_->Panel1->isHidden() || !player_->isOpen());
+    QCOMPARE(doubled_->show.PlaybackState(), BlankHeld);
+    QVERIFY(doubled_->stage.isVisible());
+    QVERIFY(doubled_->stage.Panel1->isHidden() || !doubled_->player.isOpen());
     // The first movie's volumes stay during the blank.
     QCOMPARE(GetMasterVolume(), 30);
     QCOMPARE(run_->findChild<QTimer*>(QStringLiteral("blankTimer"))->interval(), 5000);
     event(QStringLiteral("elapse"));
-    QCOMPARE(show_->PlaybackState(), Playing);
+    QCOMPARE(doubled_->show.PlaybackState(), Playing);
     // The stage came up once and stayed up between the rows.
     QCOMPARE(shows.count(), 1);
 }
@@ -312,7 +303,7 @@ void TestPlaylistRun::emptyListChangesNothing() {
     QSignalSpy volumes(run_.get(), &PlaylistRun::volumesChanged);
     QVERIFY(!run_->start({}));
     QVERIFY(!run_->isRunning());
-    QVERIFY(!stage_->isVisible());
+    QVERIFY(!doubled_->stage.isVisible());
     QCOMPARE(volumes.count(), 0);
     QCOMPARE(mixer_->writes.size(), size_t{2}); // only the two of init
 }
@@ -323,7 +314,7 @@ void TestPlaylistRun::newRunReplacesTheRunningOne() {
     start({QStringLiteral("m1"), QStringLiteral("m1")});
     start({QStringLiteral("m2")});
     event(QStringLiteral("end"));
-    QCOMPARE(player_->played,
+    QCOMPARE(doubled_->player.played,
              (QStringList{pathOf(QStringLiteral("m1")), pathOf(QStringLiteral("m2"))}));
     QCOMPARE(finished_->count(), 1);
     QVERIFY(!run_->isRunning());
@@ -335,12 +326,12 @@ void TestPlaylistRun::abandonedRunGivesTheVolumesBack() {
     event(QStringLiteral("end"));
     run_->abandon();
     QVERIFY(!run_->isRunning());
-    QCOMPARE(show_->PlaybackState(), Idle);
+    QCOMPARE(doubled_->show.PlaybackState(), Idle);
     QCOMPARE(ReadMasterRaw(), masterBefore_);
     QCOMPARE(ReadWaveRaw(), waveBefore_);
     // Nothing plays on after it.
     QTest::qWait(50);
-    QCOMPARE(player_->played.size(), 1);
+    QCOMPARE(doubled_->player.played.size(), 1);
     QCOMPARE(finished_->count(), 0);
 }
 
@@ -396,8 +387,8 @@ void TestPlaylistRun::followsTheListAsItIsEdited() {
     for (const QString& name : played.split(QLatin1Char(' ')))
         expected << pathOf(name);
     QTRY_COMPARE(finished_->count(), 1);
-    QCOMPARE(player_->played, expected);
-    QVERIFY(!stage_->isVisible());
+    QCOMPARE(doubled_->player.played, expected);
+    QVERIFY(!doubled_->stage.isVisible());
 }
 
 void TestPlaylistRun::marksTheRowOnAirAndTheNext() {

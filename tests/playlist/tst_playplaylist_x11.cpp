@@ -125,14 +125,7 @@ void TestPlayPlaylistX11::inputDuringTheHoldStopsTheRun() {
     QVERIFY(!show_->MoreItemsFollow());
 }
 
-int main(int argc, char** argv) {
-    const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);
-    if (!server)
-        return 1;
-    QApplication app(argc, argv);
-    TestPlayPlaylistX11 test;
-    return QTest::qExec(&test, argc, argv);
-}
+KESTRUNE_XVFB_TEST_MAIN(TestPlayPlaylistX11, QApplication)
 
 #include "tst_playplaylist_x11.moc"
 

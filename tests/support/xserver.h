@@ -20,6 +20,7 @@ public:
     // For a test's main(), before its application object: Xvfb at 1024 x 768, and this process
     // pointed at it through the xcb platform. Null, with a warning that says why, when it fails.
     static std::unique_ptr<TestXServer> useXvfb(int argc, char** argv);
+    // See KESTRUNE_XVFB_TEST_MAIN below for a whole main().
     ~TestXServer();
 
     // ":N"
@@ -62,3 +63,14 @@ ServerWindow InspectWindow(const QString& display, unsigned long window);
 
 // Lets QCOMPARE print the configurations it compares.
 char* toString(const ReportedDisplay& reported);
+
+// main() for a test object that runs on its own Xvfb, under an application object of that class.
+#define KESTRUNE_XVFB_TEST_MAIN(TestObject, Application)                                          \
+    int main(int argc, char** argv) {                                                              \
+        const std::unique_ptr<TestXServer> server = TestXServer::useXvfb(argc, argv);              \
+        if (!server)                                                                               \
+            return 1;                                                                              \
+        Application app(argc, argv);                                                               \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

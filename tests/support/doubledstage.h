@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/showstate.h"
+#include "playback/blackwin.h"
+#include "playback/sequencer.h"
+#include "support/mediadouble.h"
+
+// The show, the stage and the sequencer over a media player double, as the table tests of the
+// sequencer and the playlist run drive them: no GStreamer and no movie file.
+struct DoubledStage {
+    ShowState show;
+    TBlackWin stage{show};
+    MediaDouble player;
+    PlaybackSequencer sequencer{show, player, stage};
+};
