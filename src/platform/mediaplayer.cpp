@@ -3,6 +3,7 @@
 #include "platform/demuxerrepair.h"
 #include "platform/filekind.h"
 #include "platform/gstptr.h"
+#include "platform/localonly.h"
 #include "platform/localpath.h"
 #include "platform/mediaerrortext.h"
 #include "platform/outputstage.h"
@@ -78,6 +79,8 @@ public:
     QString fileName;
     // What GStreamer found missing while the file was opened.
     QStringList missingPlugins;
+    // The file is a network playlist, which is refused (KeepMoviesLocal).
+    bool networkPlaylist = false;
     QPointer<QWidget> display;
     VideoPainter painter;
 
@@ -113,8 +116,10 @@ public:
     // Every failure names the file and the plug-ins found missing for it.
     void fail(int code, const QString& text) {
         error = code;
-        errorText = MediaErrorText(fileName, missingPlugins,
-                                   text.isEmpty() ? QString::fromUtf8(UnknownError) : text);
+        errorText = networkPlaylist
+                        ? NetworkPlaylistText(fileName)
+                        : MediaErrorText(fileName, missingPlugins,
+                                         text.isEmpty() ? QString::fromUtf8(UnknownError) : text);
     }
     // The one-shot flag of the next command, with the command's default.
     bool takeNotify(bool notifyDefault) {
@@ -141,6 +146,11 @@ public:
 void TMediaPlayer::Private::noteMissingPlugin(GstMessage* message) {
     if (!gst_is_missing_plugin_message(message))
         return;
+    gst::Owned<gchar> detail = gst::adopt(gst_missing_plugin_message_get_installer_detail(message));
+    if (detail && IsNetworkPlaylist(QString::fromUtf8(detail.get()))) {
+        networkPlaylist = true;
+        return;
+    }
     gst::Owned<gchar> description = gst::adopt(gst_missing_plugin_message_get_description(message));
     if (description)
         missingPlugins << QString::fromUtf8(description.get());
@@ -166,11 +176,12 @@ void TMediaPlayer::Private::watchForData(GstElement* sink) {
 
 bool TMediaPlayer::Private::open() {
     missingPlugins.clear();
+    networkPlaylist = false;
     if (IsSpecialFile(fileName)) {
         fail(PipelineFailed, SpecialFileText());
         return false;
     }
-    gst::ensureInitialized();
+    KeepMoviesLocal();
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
         gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
