@@ -146,13 +146,11 @@ void TMovieList::markRows(quint64 onAir, quint64 next) {
                              : isNext ? QStringLiteral("次に放送")
                                       : QString();
         item->setIcon(0, isOnAir ? onAirIcon : isNext ? nextIcon : QIcon());
-        item->setToolTip(0, mark);
         item->setData(0, Qt::AccessibleDescriptionRole, mark);
-        for (int column = 0; column < ListView->columnCount(); ++column) {
-            QFont font = item->font(column);
-            font.setBold(isOnAir);
-            item->setFont(column, font);
-        }
+        // The name only: bold figures would no longer fit their columns.
+        QFont font = item->font(0);
+        font.setBold(isOnAir);
+        item->setFont(0, font);
     }
 }
 

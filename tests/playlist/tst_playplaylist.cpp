@@ -490,7 +490,7 @@ void TestPlayPlaylist::rowOnAirAndNextAreMarked() {
             QTreeWidgetItem* item = playlist().ListView->topLevelItem(i);
             marks << item->data(0, Qt::AccessibleDescriptionRole).toString() +
                          (item->icon(0).isNull() ? QString() : QStringLiteral("+icon")) +
-                         (item->font(1).bold() ? QStringLiteral("+bold") : QString());
+                         (item->font(0).bold() ? QStringLiteral("+bold") : QString());
         }
         marksSeen << marks.join(QLatin1Char('|'));
     };
