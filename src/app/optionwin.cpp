@@ -7,6 +7,9 @@
 #include "core/numbertext.h"
 #include "core/settingsstore.h"
 
+#include <QStyle>
+#include <QStyleOptionButton>
+
 namespace {
 
 int32_t numberOr(const TMaskEdit* field, int32_t d) {
@@ -22,8 +25,16 @@ TOptionWin::TOptionWin(QWidget* parent)
     setupUi(this);
     ApplyFormFont(this, 12);
     setFixedSize(317, 219);
+    // The form keeps its size: the one long text is narrowed into the room under AutoFlag.
+    QStyleOptionButton option;
+    option.initFrom(ShrinkLargeFlag);
+    NarrowToFit(
+        ShrinkLargeFlag,
+        {{ShrinkLargeFlag->text(),
+          style()->subElementRect(QStyle::SE_CheckBoxContents, &option, ShrinkLargeFlag).width()}});
     // Also runs when the box is set while the dialog is filled.
     connect(AutoFlag, &QCheckBox::toggled, this, &TOptionWin::AutoFlagClick);
+    AutoFlagClick();
 }
 
 void TOptionWin::showEvent(QShowEvent* event) {
@@ -36,6 +47,8 @@ void TOptionWin::AutoFlagClick() {
     for (QWidget* w : std::initializer_list<QWidget*>{Label5, Label6, Label7, Label8, MovShowX,
                                                       MovShowY, MovSizeX, MovSizeY})
         w->setEnabled(enabled);
+    // Shrinking is a way of placing automatically.
+    ShrinkLargeFlag->setEnabled(!enabled);
 }
 
 void TOptionWin::FillFromSettings() {
@@ -53,6 +66,7 @@ void TOptionWin::FillFromSettings() {
     AfterKeyFlag->setChecked(s.AfterKey);
     DirectDrawUse->setChecked(s.DirectDrawUse);
     Play32bits->setChecked(s.Play32);
+    ShrinkLargeFlag->setChecked(s.ShrinkLarge);
 }
 
 bool TOptionWin::CutOversizedMovie() {
@@ -81,6 +95,7 @@ void TOptionWin::TakeSettings() {
     s.AfterKey = AfterKeyFlag->isChecked();
     s.DirectDrawUse = DirectDrawUse->isChecked();
     s.Play32 = Play32bits->isChecked();
+    s.ShrinkLarge = ShrinkLargeFlag->isChecked();
 }
 
 void TOptionWin::Execute() {

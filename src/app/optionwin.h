@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-// The options dialog: the thirteen playback and display settings of PlayerSettings (all but
+// The options dialog: the fourteen playback and display settings of PlayerSettings (all but
 // ErrorFlag). Created once and reused; every opening starts from the settings in memory.
 class TOptionWin : public QDialog, public Ui::TOptionWin {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     void Execute();
 
     // Movie fields and their labels can be edited exactly while the movie is not placed
-    // automatically.
+    // automatically; the shrink box exactly while it is.
     void AutoFlagClick();
 
 protected:

@@ -40,6 +40,7 @@ constexpr BoolField switchFields[] = {
     {"DirectDrawUse", &TPlayerSettings::DirectDrawUse, true},
 };
 constexpr BoolField play32Field{"Play32", &TPlayerSettings::Play32, false};
+constexpr BoolField shrinkLargeField{"ShrinkLarge", &TPlayerSettings::ShrinkLarge, false};
 const char* const errorFlagName = "ErrorFlag";
 
 using StoredValues = QList<std::pair<QString, int32_t>>;
@@ -109,6 +110,7 @@ void LoadSettings() {
         loadBool(reader, f);
     PlayerSettings.ErrorFlag = static_cast<uint32_t>(reader.read(errorFlagName, 0));
     loadBool(reader, play32Field);
+    loadBool(reader, shrinkLargeField);
     reader.writeMissing();
 }
 
@@ -120,6 +122,7 @@ void SaveOptionSettings() {
     for (const auto& f : switchFields)
         values.append(boolValue(f));
     values.append(boolValue(play32Field));
+    values.append(boolValue(shrinkLargeField));
     StoreOrTell(key, values);
 }
 

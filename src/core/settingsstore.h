@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The playback and display settings, values 1 to 14 of the settings key. Filled once while the
+// The playback and display settings, values 1 to 15 of the settings key. Filled once while the
 // main window is constructed; read directly by every part of the program that needs a setting.
 struct TPlayerSettings {
     int32_t WinShowX = 0;
@@ -19,6 +19,8 @@ struct TPlayerSettings {
     bool DirectDrawUse = true;
     uint32_t ErrorFlag = 0;
     bool Play32 = false;
+    // A movie larger than the stage under MovieAuto is shrunk to fit it instead of overhanging.
+    bool ShrinkLarge = false;
 };
 
 // The settings in memory. Process-wide on purpose, as the settings file is: every part reads the
@@ -30,9 +32,9 @@ extern TPlayerSettings PlayerSettings;
 // disk) stops nothing: the values are used as read, missing ones at their defaults, and the
 // operator is told once that the settings cannot be saved.
 
-// Loads values 1 to 14 into PlayerSettings, writing the default of every missing value first.
+// Loads values 1 to 15 into PlayerSettings, writing the default of every missing value first.
 void LoadSettings();
-// Stores values 1 to 12 and 14 from PlayerSettings.
+// Stores values 1 to 12, 14 and 15 from PlayerSettings.
 void SaveOptionSettings();
 // Stores ErrorFlag from PlayerSettings.
 void SaveErrorFlag();

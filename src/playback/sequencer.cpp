@@ -69,8 +69,9 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     }
 
     if (automatic) {
-        const MoviePlacement fitted = AutoPlacement(
-            naturalWidth, naturalHeight, PlayerSettings.WinSizeX, PlayerSettings.WinSizeY);
+        const MoviePlacement fitted =
+            AutoPlacement(naturalWidth, naturalHeight, PlayerSettings.WinSizeX,
+                          PlayerSettings.WinSizeY, PlayerSettings.ShrinkLarge);
         if (fitted.tooLarge) {
             ReportError(MovieTooLarge);
             if (!stillCurrent(call))

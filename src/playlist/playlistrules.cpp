@@ -17,7 +17,8 @@ NewMoviePlacement PlacementForNewMovie(QSize natural, const TPlayerSettings& set
         return {QSize(settings.MovieSizeX, settings.MovieSizeY),
                 QPoint(settings.MovieShowX, settings.MovieShowY), false};
     const MoviePlacement placement =
-        AutoPlacement(natural.width(), natural.height(), settings.WinSizeX, settings.WinSizeY);
+        AutoPlacement(natural.width(), natural.height(), settings.WinSizeX, settings.WinSizeY,
+                      settings.ShrinkLarge);
     return {QSize(placement.sizeX, placement.sizeY), QPoint(placement.showX, placement.showY),
             placement.tooLarge};
 }

@@ -16,8 +16,9 @@
 int RowsToScroll(int topIndex, int rowsPerPage, int rowCount);
 
 // Where a newly added movie is shown. With MovieAuto it is the automatic placement on the stage
-// size of this moment (tooLarge: the movie is larger than the stage and shown at factor 1, which
-// is reported); otherwise the stored movie placement, whatever the movie's size.
+// size of this moment, a movie larger than the stage shrunk to fit with ShrinkLarge (tooLarge: the
+// movie is larger than the stage and shown at factor 1, which is reported); otherwise the stored
+// movie placement, whatever the movie's size.
 struct NewMoviePlacement {
     QSize shown;
     QPoint position;

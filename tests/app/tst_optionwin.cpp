@@ -26,11 +26,10 @@ const struct {
 const struct {
     const char* name;
     bool TPlayerSettings::*field;
-} flags[] = {{"MovieAuto", &TPlayerSettings::MovieAuto},
-             {"KeyWait", &TPlayerSettings::KeyWait},
-             {"AfterKey", &TPlayerSettings::AfterKey},
-             {"DirectDrawUse", &TPlayerSettings::DirectDrawUse},
-             {"Play32", &TPlayerSettings::Play32}};
+} flags[] = {
+    {"MovieAuto", &TPlayerSettings::MovieAuto}, {"KeyWait", &TPlayerSettings::KeyWait},
+    {"AfterKey", &TPlayerSettings::AfterKey},   {"DirectDrawUse", &TPlayerSettings::DirectDrawUse},
+    {"Play32", &TPlayerSettings::Play32},       {"ShrinkLarge", &TPlayerSettings::ShrinkLarge}};
 
 // The default settings with "Name=value" changes applied.
 TPlayerSettings settingsWith(const QString& changes) {
@@ -72,7 +71,7 @@ QString shown(TOptionWin* w) {
         QStringLiteral(
             "WinShowX=%1 WinShowY=%2 WinSizeX=%3 WinSizeY=%4 MovieShowX=%5 MovieShowY=%6 "
             "MovieSizeX=%7 MovieSizeY=%8 MovieAuto=%9 KeyWait=%10 AfterKey=%11 DirectDrawUse=%12 "
-            "Play32=%13")
+            "Play32=%13 ShrinkLarge=%14")
             .arg(w->WinShowX->fieldText(), w->WinShowY->fieldText(), w->WinSizeX->fieldText(),
                  w->WinSizeY->fieldText(), w->MovShowX->fieldText(), w->MovShowY->fieldText(),
                  w->MovSizeX->fieldText(), w->MovSizeY->fieldText())
@@ -80,11 +79,13 @@ QString shown(TOptionWin* w) {
             .arg(int(w->KeyWaitFlag->isChecked()))
             .arg(int(w->AfterKeyFlag->isChecked()))
             .arg(int(w->DirectDrawUse->isChecked()))
-            .arg(int(w->Play32bits->isChecked())));
+            .arg(int(w->Play32bits->isChecked()))
+            .arg(int(w->ShrinkLargeFlag->isChecked())));
     return describe(s);
 }
 
-// Which of the movie fields and their labels, and of the rest, can be used: "movie:1 others:1".
+// Which of the movie fields and their labels, the shrink box, and the rest can be used:
+// "movie:1 shrink:0 others:1".
 QString usable(TOptionWin* w) {
     auto all = [](std::initializer_list<QWidget*> widgets, bool enabled) {
         return std::all_of(widgets.begin(), widgets.end(),
@@ -100,7 +101,10 @@ QString usable(TOptionWin* w) {
     const QString movieState = all(movie, true)    ? QStringLiteral("1")
                                : all(movie, false) ? QStringLiteral("0")
                                                    : QStringLiteral("mixed");
-    return QStringLiteral("movie:%1 others:%2").arg(movieState).arg(int(all(others, true)));
+    return QStringLiteral("movie:%1 shrink:%2 others:%3")
+        .arg(movieState)
+        .arg(int(w->ShrinkLargeFlag->isEnabled()))
+        .arg(int(all(others, true)));
 }
 
 // Types "Field:keys" entries into the dialog, each field entered with Tab as a user does.
@@ -198,6 +202,14 @@ void TestOptionWin::confirm_data() {
                              "AfterKeyFlag: ", "DirectDrawUse: ", "Play32bits: "}
         << ""
         << "WinShowX=-20 WinShowY=8 KeyWait=1 AfterKey=1 DirectDrawUse=0 Play32=1";
+    QTest::newRow("shrink box is taken") << "" << QStringList{"ShrinkLargeFlag: "} << ""
+                                         << "ShrinkLarge=1";
+    QTest::newRow("shrink box cleared") << "ShrinkLarge=1" << QStringList{"ShrinkLargeFlag: "} << ""
+                                        << "";
+    // Out of use without MovieAuto, the box keeps its value for when MovieAuto comes back.
+    QTest::newRow("shrink kept while MovieAuto is turned off")
+        << "ShrinkLarge=1" << QStringList{"AutoFlag: "} << ""
+        << "MovieAuto=0 ShrinkLarge=1";
     QTest::newRow("a typed 0 is not lost")
         << "MovieAuto=0" << QStringList{"MovSizeX:100", "MovSizeY:200"} << ""
         << "MovieAuto=0 MovieSizeX=100 MovieSizeY=200";
@@ -287,17 +299,17 @@ void TestOptionWin::closeWithoutOk() {
     });
     main.option1Click();
     QCOMPARE(reopened, describe(current));
-    QCOMPARE(reopenedUsable, QStringLiteral("movie:0 others:1"));
+    QCOMPARE(reopenedUsable, QStringLiteral("movie:0 shrink:1 others:1"));
 }
 
 void TestOptionWin::autoFlagGovernsMovieFields_data() {
     QTest::addColumn<bool>("movieAuto");
     QTest::addColumn<QString>("atOpening");
     QTest::addColumn<QString>("afterClick");
-    QTest::newRow("MovieAuto on") << true << "movie:0 others:1"
-                                  << "movie:1 others:1";
-    QTest::newRow("MovieAuto off") << false << "movie:1 others:1"
-                                   << "movie:0 others:1";
+    QTest::newRow("MovieAuto on") << true << "movie:0 shrink:1 others:1"
+                                  << "movie:1 shrink:0 others:1";
+    QTest::newRow("MovieAuto off") << false << "movie:1 shrink:0 others:1"
+                                   << "movie:0 shrink:1 others:1";
 }
 
 void TestOptionWin::autoFlagGovernsMovieFields() {

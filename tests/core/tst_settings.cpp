@@ -60,6 +60,7 @@ class TestSettings : public QObject {
 private Q_SLOTS:
     void firstRunWritesEveryDefault();
     void partialFileIsCompletedWithoutTouchingStoredValues();
+    void fileOfFourteenValuesGetsShrinkLargeOff();
     void storedNumbersLoadAsStored_data();
     void storedNumbersLoadAsStored();
     void booleanStoredAsTwoIsTrueAndStoredBackAsOne();
@@ -88,7 +89,7 @@ void TestSettings::firstRunWritesEveryDefault() {
         {"WinShowX", "0"},   {"WinShowY", "0"},   {"WinSizeX", "640"},   {"WinSizeY", "480"},
         {"MovieShowX", "0"}, {"MovieShowY", "0"}, {"MovieSizeX", "640"}, {"MovieSizeY", "480"},
         {"MovieAuto", "1"},  {"KeyWait", "0"},    {"AfterKey", "0"},     {"DirectDrawUse", "1"},
-        {"ErrorFlag", "0"},  {"Play32", "0"},
+        {"ErrorFlag", "0"},  {"Play32", "0"},     {"ShrinkLarge", "0"},
     };
     for (const auto& [name, value] : expected)
         QCOMPARE(storedValue(env, name), QLatin1String(value));
@@ -108,6 +109,19 @@ void TestSettings::partialFileIsCompletedWithoutTouchingStoredValues() {
     QCOMPARE(storedValue(env, "ErrorFlag"), QStringLiteral("5"));
     QCOMPARE(storedValue(env, "WinSizeY"), QStringLiteral("480"));
     QCOMPARE(storedValue(env, "Play32"), QStringLiteral("0"));
+    QCOMPARE(storedValue(env, "ShrinkLarge"), QStringLiteral("0"));
+}
+
+void TestSettings::fileOfFourteenValuesGetsShrinkLargeOff() {
+    TestEnvironment env;
+    PlayerSettings.ShrinkLarge = true;
+    env.writeSettings(allFourteen);
+    LoadSettings();
+    QCOMPARE(PlayerSettings.ShrinkLarge, false);
+    QCOMPARE(storedValue(env, "ShrinkLarge"), QStringLiteral("0"));
+    env.writeSettings(allFourteen + "ShrinkLarge=1\n");
+    LoadSettings();
+    QCOMPARE(PlayerSettings.ShrinkLarge, true);
 }
 
 void TestSettings::storedNumbersLoadAsStored_data() {
@@ -152,6 +166,8 @@ void TestSettings::badValueStopsTheLoadAndLeavesTheFile_data() {
     QTest::newRow("text") << withLine("WinSizeX=abc") << "WinSizeX" << false;
     QTest::newRow("beyond 32 bits") << withLine("MovieSizeY=2147483648") << "MovieSizeY" << false;
     QTest::newRow("list") << withLine("Play32=1,2") << "Play32" << false;
+    QTest::newRow("shrink as text") << allFourteen + "ShrinkLarge=on\n"
+                                    << "ShrinkLarge" << false;
     QTest::newRow("empty") << withLine("ErrorFlag=") << "ErrorFlag" << false;
     // Values are missing before and after the bad one: no default may be written either.
     QTest::newRow("comment, missing values")
@@ -289,8 +305,10 @@ void TestSettings::optionSaveWritesPlacementAndSwitchesButNotTheMask() {
     PlayerSettings.MovieShowX = 56;
     PlayerSettings.MovieSizeY = 432;
     PlayerSettings.Play32 = true;
+    PlayerSettings.ShrinkLarge = true;
     PlayerSettings.ErrorFlag = 31;
     SaveOptionSettings();
+    QCOMPARE(storedValue(env, "ShrinkLarge"), QStringLiteral("1"));
     QCOMPARE(storedValue(env, "MovieShowX"), QStringLiteral("56"));
     QCOMPARE(storedValue(env, "MovieSizeY"), QStringLiteral("432"));
     QCOMPARE(storedValue(env, "Play32"), QStringLiteral("1"));

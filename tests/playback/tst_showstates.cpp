@@ -1,6 +1,7 @@
 // The sequencer's states, driven through every transition with a media player double: no
 // GStreamer, no movie files, milliseconds a row.
 
+#include "core/errorwindow.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "playback/blackwin.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void transitions();
     void stopIgnoresTheAbortedNotification();
     void rowPlacementOverridesTheSettings();
+    void largeMovieUnderMovieAuto_data();
+    void largeMovieUnderMovieAuto();
     void everyChangeIsAnnounced();
 
 private:
@@ -216,6 +219,48 @@ void TestShowStates::rowPlacementOverridesTheSettings() {
     // Without one, MovieAuto places it at the largest whole factor, centred.
     doubled_->sequencer.MoviePlay(Movie);
     QCOMPARE(doubled_->stage.Panel1->geometry(), QRect(0, 0, 640, 480));
+}
+
+// A movie larger than the 640 x 480 stage: reported and shown at its natural size, or with
+// ShrinkLarge shrunk to fit, centred, without a report. The placement found is the one stored.
+void TestShowStates::largeMovieUnderMovieAuto_data() {
+    QTest::addColumn<bool>("shrinkLarge");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QRect>("shown");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("1280x720 overhangs")
+        << false << QSize(1280, 720) << QRect(-320, -120, 1280, 720) << true;
+    QTest::newRow("1280x720 shrunk") << true << QSize(1280, 720) << QRect(0, 60, 640, 360) << false;
+    QTest::newRow("720x576 shrunk") << true << QSize(720, 576) << QRect(20, 0, 600, 480) << false;
+    QTest::newRow("160x120 still by four")
+        << true << QSize(160, 120) << QRect(0, 0, 640, 480) << false;
+}
+
+void TestShowStates::largeMovieUnderMovieAuto() {
+    QFETCH(bool, shrinkLarge);
+    QFETCH(QSize, natural);
+    QFETCH(QRect, shown);
+    QFETCH(bool, reported);
+    PlayerSettings.MovieAuto = true;
+    PlayerSettings.ShrinkLarge = shrinkLarge;
+    doubled_->player.naturalSize = natural;
+    QString report;
+    OnNextModal([&report](QWidget* modal) {
+        if (auto* dialog = qobject_cast<TErrorWindow*>(modal)) {
+            report = dialog->Error1->text();
+            dialog->Button1->click();
+        }
+    });
+    doubled_->sequencer.MoviePlay(Movie);
+    if (!reported)
+        ClearModalActions();
+    QCOMPARE(report, reported ? QStringLiteral("ムービーがWindowサイズ以上です") : QString());
+    QCOMPARE(doubled_->show.PlaybackState(), Playing);
+    QCOMPARE(doubled_->stage.Panel1->geometry(), shown);
+    QCOMPARE(doubled_->player.displayRectSet(), QRect(QPoint(0, 0), shown.size()));
+    QCOMPARE(QRect(PlayerSettings.MovieShowX, PlayerSettings.MovieShowY, PlayerSettings.MovieSizeX,
+                   PlayerSettings.MovieSizeY),
+             shown);
 }
 
 void TestShowStates::everyChangeIsAnnounced() {

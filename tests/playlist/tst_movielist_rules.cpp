@@ -17,8 +17,9 @@ constexpr qint64 Int32Max = std::numeric_limits<int32_t>::max();
 constexpr qint64 Int32Min = std::numeric_limits<int32_t>::min();
 constexpr qint64 NoTotal = std::numeric_limits<qint64>::min();
 
-TPlayerSettings stage(int width, int height, bool movieAuto) {
+TPlayerSettings stage(int width, int height, bool movieAuto, bool shrinkLarge = false) {
     TPlayerSettings s;
+    s.ShrinkLarge = shrinkLarge;
     s.WinSizeX = width;
     s.WinSizeY = height;
     s.MovieAuto = movieAuto;
@@ -108,6 +109,14 @@ void TestMovieListRules::newMoviePlacement_data() {
         << manual << QSize(100, 100) << QSize(300, 200) << QPoint(10, -20) << false;
     QTest::newRow("manual, movie larger than the stage")
         << manual << QSize(400, 300) << QSize(300, 200) << QPoint(10, -20) << false;
+    const TPlayerSettings autoShrink = stage(320, 240, true, true);
+    QTest::newRow("shrink: 1280x720 fits the width, centred")
+        << autoShrink << QSize(1280, 720) << QSize(320, 180) << QPoint(0, 30) << false;
+    QTest::newRow("shrink: 160x120 still doubles")
+        << autoShrink << QSize(160, 120) << QSize(320, 240) << QPoint(0, 0) << false;
+    QTest::newRow("shrink without MovieAuto: the stored placement")
+        << stage(320, 240, false, true) << QSize(1280, 720) << QSize(300, 200) << QPoint(10, -20)
+        << false;
 }
 
 void TestMovieListRules::newMoviePlacement() {
