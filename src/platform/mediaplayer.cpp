@@ -66,7 +66,17 @@ GstFailure failureOf(GstMessage* message) {
     gst::Owned<GError> error = gst::adopt(raw);
     if (!error)
         return {PipelineFailed, QString()};
-    return {error->code != 0 ? error->code : PipelineFailed, QString::fromUtf8(error->message)};
+    QString text = QString::fromUtf8(error->message);
+    // The sound's way out failed (the sound server went away): said in the operator's words first.
+    for (GstObject* from = GST_MESSAGE_SRC(message); from; from = GST_OBJECT_PARENT(from)) {
+        if (g_strcmp0(GST_OBJECT_NAME(from), "kestrune-output") == 0) {
+            text = QStringLiteral("音声を出力できなくなったため (サウンドサーバーが止まったなど)、"
+                                  "ムービーを止めました。\n") +
+                   text;
+            break;
+        }
+    }
+    return {error->code != 0 ? error->code : PipelineFailed, text};
 }
 
 } // namespace

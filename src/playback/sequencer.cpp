@@ -136,14 +136,20 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
         return;
     currentPlay_ = 0;
     show_.setMovieActive(false);
+    // A play that a failure ended (the sound server gone, a file cut short) is told, not just over.
+    const QString failure = player_.Error() != 0 ? player_.ErrorMessage() : QString();
     player_.Close();
     if (PlayerSettings.AfterKey) {
         show_.setPlaybackState(Holding);
-        return;
+    } else {
+        if (!show_.MoreItemsFollow())
+            stage_.hideStage();
+        endPlay();
     }
-    if (!show_.MoreItemsFollow())
-        stage_.hideStage();
-    endPlay();
+    if (!failure.isEmpty()) {
+        qCDebug(lcPlayback) << "the play ended by a failure:" << failure;
+        ShowMessage(failure);
+    }
 }
 
 void PlaybackSequencer::StageStartStop() {
