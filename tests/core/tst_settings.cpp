@@ -113,12 +113,17 @@ void TestSettings::partialFileIsCompletedWithoutTouchingStoredValues() {
 }
 
 void TestSettings::fileOfFourteenValuesGetsShrinkLargeOff() {
+    {
+        TestEnvironment env;
+        PlayerSettings.ShrinkLarge = true;
+        env.writeSettings(allFourteen);
+        LoadSettings();
+        QCOMPARE(PlayerSettings.ShrinkLarge, false);
+        QCOMPARE(storedValue(env, "ShrinkLarge"), QStringLiteral("0"));
+    }
+    // A file of its own: rewritten at once to the same size, the file above could be taken for
+    // the one Qt has read already.
     TestEnvironment env;
-    PlayerSettings.ShrinkLarge = true;
-    env.writeSettings(allFourteen);
-    LoadSettings();
-    QCOMPARE(PlayerSettings.ShrinkLarge, false);
-    QCOMPARE(storedValue(env, "ShrinkLarge"), QStringLiteral("0"));
     env.writeSettings(allFourteen + "ShrinkLarge=1\n");
     LoadSettings();
     QCOMPARE(PlayerSettings.ShrinkLarge, true);
