@@ -27,6 +27,72 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return parsed;
 }
 
+namespace {
+
+// Qt's options that take the next argument as their value, and those that take none.
+const char* const QtOptionsWithValue[] = {"platform",
+                                          "platformpluginpath",
+                                          "platformtheme",
+                                          "plugin",
+                                          "qwindowgeometry",
+                                          "geometry",
+                                          "qwindowtitle",
+                                          "title",
+                                          "qwindowicon",
+                                          "icon",
+                                          "session",
+                                          "stylesheet",
+                                          "style",
+                                          "display",
+                                          "name",
+                                          "dialogs",
+                                          "visual",
+                                          "ncols",
+                                          "cmap"};
+// qmljsdebugger takes its value only after "=".
+const char* const QtFlags[] = {
+    "reverse",      "nograb", "dograb", "sync", "widgetcount", "testability", "qwindowalwaysontop",
+    "qmljsdebugger"};
+
+bool isOneOf(const QString& name, const auto& names) {
+    for (const char* candidate : names)
+        if (name == QLatin1String(candidate))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        QString name = argument;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 1);
+        if (name.size() < 2 || !name.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        name.remove(0, 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (equals > 0 &&
+            (isOneOf(name.left(equals), QtOptionsWithValue) || isOneOf(name.left(equals), QtFlags)))
+            continue;
+        if (isOneOf(name, QtOptionsWithValue)) {
+            ++i; // and its value
+            continue;
+        }
+        if (!isOneOf(name, QtFlags))
+            kept << argument;
+    }
+    return kept;
+}
+
 QString UsageText() {
     return QStringLiteral(
         "Usage: kestrune [--] [FILE]\n"

@@ -25,6 +25,10 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // The arguments after the program's name as paths that keep the bytes they were given
 // (platform/localpath.h); argv as Qt leaves it, with Qt's own options taken out.
 QStringList CommandLineFiles(int argc, char** argv);
+// The arguments with the options Qt's application object takes out of argv (-reverse, -style NAME,
+// -platform NAME, ... also written with "--" or as -style=NAME) left out, up to a "--", for reading
+// the command line before there is an application object.
+QStringList WithoutQtOptions(const QStringList& arguments);
 QString UsageText();
 QString VersionText();
 // The message for an unknown option, ending with a hint to --help.

@@ -1,6 +1,7 @@
 #include "app/infowin.h"
 
 #include "core/centreonscreen.h"
+#include "core/elidefolder.h"
 #include "core/formatduration.h"
 #include "core/formfont.h"
 
@@ -21,7 +22,9 @@ Tinfo::Tinfo(QWidget* parent)
 }
 
 void Tinfo::ShowMovie(const QString& path, int width, int height, int32_t lengthMs) {
-    filename->setText(path);
+    // The file's own name shows whole, the folder cut in its middle; the whole path as a tip.
+    filename->setText(ElideFolder(path, filename->fontMetrics(), filename->width()));
+    filename->setToolTip(path);
     size->setText(QStringLiteral("%1,%2").arg(width).arg(height));
     time->setText(FormatDuration(lengthMs));
 }

@@ -129,9 +129,15 @@ bool answeredOnTheTerminal(const CommandLine& commandLine) {
 } // namespace
 
 int RunKestrune(int argc, char** argv) {
-    // --help and --version answer without a display; an option unknown here may still be Qt's.
-    if (answeredOnTheTerminal(ParseCommandLine(CommandLineFiles(argc, argv))))
+    // --help, --version and an unknown option answer without a display; Qt's own options are
+    // Qt's.
+    const CommandLine early = ParseCommandLine(WithoutQtOptions(CommandLineFiles(argc, argv)));
+    if (answeredOnTheTerminal(early))
         return 0;
+    if (early.request == CommandLineRequest::UnknownOption) {
+        std::fputs(UnknownOptionText(early.option).toLocal8Bit().constData(), stderr);
+        return 2;
+    }
     if (!DisplayReachable()) {
         std::fputs(NoDisplayText().toLocal8Bit().constData(), stderr);
         return 1;

@@ -9,7 +9,9 @@
 #include "platform/outputstage.h"
 #include "platform/platformlog.h"
 #include "platform/videopainter.h"
+#include "platform/videoturn.h"
 
+#include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
@@ -18,8 +20,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <limits>
 #include <optional>
 
@@ -38,6 +44,7 @@ constexpr GstClockTime StopTimeout = 5 * GST_SECOND;
 constexpr int OpenTimedOut = 1;
 constexpr int PipelineFailed = 2;
 constexpr int NothingPlayable = 3;
+constexpr int CannotRead = 4;
 
 // A file that opens but gives neither a picture nor a sound, such as a movie cut off after its
 // header.
@@ -52,6 +59,13 @@ const char* const FrameFormat = "BGRx"; // QImage::Format_RGB32 in memory
 #else
 const char* const FrameFormat = "xRGB";
 #endif
+
+// Picture formats that hold one picture, not a movie; GStreamer would show such a file as a single
+// frame of no length. An animated GIF is a movie.
+bool IsStillImageType(const char* type) {
+    const QByteArray name(type ? type : "");
+    return name.startsWith("image/") && name != "image/gif";
+}
 
 struct GstFailure {
     int code;
@@ -139,6 +153,7 @@ public:
     }
 
     bool open();
+    bool readable();
     void close();
     std::optional<GstFailure> waitUntilReady();
     void readFrameSize();
@@ -192,6 +207,8 @@ bool TMediaPlayer::Private::open() {
         return false;
     }
     KeepMoviesLocal();
+    if (!readable())
+        return false;
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
         gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
@@ -202,8 +219,10 @@ bool TMediaPlayer::Private::open() {
     }
 
     pipeline = gst::sink(gst::make("playbin", "kestrune-player"));
-    if (pipeline)
+    if (pipeline) {
         RepairDemuxedAspectRatios(pipeline.get());
+        TurnAsTagged(pipeline.get());
+    }
     videoSink = gst::sink(gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
     if (!pipeline || !videoSink || !audioSink) {
@@ -235,6 +254,37 @@ bool TMediaPlayer::Private::open() {
     painter.setTarget(displayRect);
     painter.setDisplay(display);
     watchBus();
+    return true;
+}
+
+// Looks at the file before GStreamer does: one that cannot be read fails with the system's
+// reason, and one that is empty or a still image with a sentence that says so, each naming the
+// file once.
+bool TMediaPlayer::Private::readable() {
+    const int fd = ::open(BytesOfPath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(CannotRead, UnreadableFileText(errno));
+        return false;
+    }
+    char head[4096];
+    const ssize_t got = ::read(fd, head, sizeof head);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0) {
+        fail(CannotRead, UnreadableFileText(readError));
+        return false;
+    }
+    if (got == 0) {
+        fail(NothingPlayable, EmptyFileText());
+        return false;
+    }
+    gst::Owned<GstCaps> type = gst::adopt(gst_type_find_helper_for_data(
+        nullptr, reinterpret_cast<const guint8*>(head), static_cast<gsize>(got), nullptr));
+    if (type && !gst_caps_is_empty(type.get()) &&
+        IsStillImageType(gst_structure_get_name(gst_caps_get_structure(type.get(), 0)))) {
+        fail(NothingPlayable, StillImageText());
+        return false;
+    }
     return true;
 }
 

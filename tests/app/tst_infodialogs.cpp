@@ -138,7 +138,13 @@ void TestInfoDialogs::infoShowsMovie() {
     const QString longPath =
         QStringLiteral("/home/operator/") + QString(200, u'x') + QStringLiteral("/ムービー.avi");
     info.ShowMovie(longPath, width, height, lengthMs);
-    QCOMPARE(info.filename->text(), longPath);
+    // The folder is cut in its middle, the file's own name shows whole; the tip holds it all.
+    const QString shown = info.filename->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("/ho")) && shown.contains(u'…') &&
+                 shown.endsWith(QStringLiteral("/ムービー.avi")),
+             qPrintable(shown));
+    QVERIFY(info.filename->fontMetrics().horizontalAdvance(shown) <= info.filename->width());
+    QCOMPARE(info.filename->toolTip(), longPath);
     QCOMPARE(info.size->text(), size);
     QCOMPARE(info.time->text(), time);
     // A long name is cut at the label's right edge; neither the label nor the dialog grows.
@@ -202,7 +208,9 @@ void TestInfoDialogs::infoCommandOnMovie() {
     chooseFile(path);
     OnNextModal([&](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(&info));
-        shownName = info.filename->text();
+        shownName = info.filename->toolTip();
+        QVERIFY2(path.endsWith(info.filename->text().section(u'…', -1).section(u'/', -1)),
+                 qPrintable(info.filename->text()));
         shownSize = info.size->text();
         shownTime = info.time->text();
         openWhileShown = main.MediaPlayer1->isOpen();

@@ -6,6 +6,7 @@
 #include "app/qttexts.h"
 #include "app/startup.h"
 #include "audio/meterwindow.h"
+#include "core/filedialogs.h"
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -106,12 +108,15 @@ private Q_SLOTS:
     void helpWithoutManualSaysSo();
     void playlistFileOpensInThePlaylistWindow_data();
     void playlistFileOpensInThePlaylistWindow();
+    void qtsOwnOptionsAreLeftToQt_data();
+    void qtsOwnOptionsAreLeftToQt();
     void commandLineRequests_data();
     void commandLineRequests();
     void programAnswersOnTheTerminal_data();
     void programAnswersOnTheTerminal();
     void qtsOwnTextsAreJapanese();
     void fileDialogLeavesTheSettingsFolderAlone();
+    void fileDialogsOpenInTheLastFolderUsed();
     void commandLineKeepsTheBytesOfNames();
 };
 
@@ -392,6 +397,30 @@ void TestStartup::commandLineRequests_data() {
         << QStringList{"-"} << int(CommandLineRequest::Run) << "-";
 }
 
+void TestStartup::qtsOwnOptionsAreLeftToQt_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("flags") << QStringList{"-reverse", "--nograb", "movie.avi"}
+                           << QStringList{"movie.avi"};
+    QTest::newRow("an option and its value")
+        << QStringList{"-style", "fusion", "-x"} << QStringList{"-x"};
+    QTest::newRow("a value after =")
+        << QStringList{"--stylesheet=a.qss", "-qmljsdebugger=port:1", "movie.avi"}
+        << QStringList{"movie.avi"};
+    QTest::newRow("ours are kept") << QStringList{"--new-instance", "--bogus", "-h"}
+                                   << QStringList{"--new-instance", "--bogus", "-h"};
+    QTest::newRow("nothing after --")
+        << QStringList{"--", "-reverse"} << QStringList{"--", "-reverse"};
+    QTest::newRow("a name like an option of Qt's is no option")
+        << QStringList{"reverse", "-"} << QStringList{"reverse", "-"};
+}
+
+void TestStartup::qtsOwnOptionsAreLeftToQt() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, kept);
+    QCOMPARE(WithoutQtOptions(arguments), kept);
+}
+
 void TestStartup::commandLineRequests() {
     QFETCH(QStringList, arguments);
     QFETCH(int, request);
@@ -415,6 +444,14 @@ void TestStartup::programAnswersOnTheTerminal_data() {
         << QStringList{"-x", "movie.avi"} << true << 2 << "unknown option '-x'";
     QTest::newRow("no display at all")
         << QStringList{"movie.avi"} << false << 1 << "an X11 display is needed";
+    QTest::newRow("unknown option without a display")
+        << QStringList{"--bogus"} << false << 2 << "unknown option '--bogus'";
+    QTest::newRow("unknown option after Qt's, without a display")
+        << QStringList{"-style", "fusion", "-reverse", "--bogus", "movie.avi"} << false << 2
+        << "unknown option '--bogus'";
+    QTest::newRow("Qt's own options without a display need one")
+        << QStringList{"-style", "fusion", "--platform=xcb", "movie.avi"} << false << 1
+        << "an X11 display is needed";
 }
 
 void TestStartup::programAnswersOnTheTerminal() {
@@ -467,6 +504,48 @@ void TestStartup::fileDialogLeavesTheSettingsFolderAlone() {
         QDir(env.configHome()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     QVERIFY2(inConfig.isEmpty(), qPrintable(inConfig.join(u' ')));
     QVERIFY(QFileInfo::exists(env.stateHome() + QStringLiteral("/Quillmoor/qt/QtProject.conf")));
+}
+
+// The first dialog opens in the home folder; every later one, of either kind, in the folder of
+// the file last chosen; in the home folder again once that folder is gone.
+void TestStartup::fileDialogsOpenInTheLastFolderUsed() {
+    QTemporaryDir home;
+    QTemporaryDir movies;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QString movie = movies.filePath(QStringLiteral("a.avi"));
+    QFile(movie).open(QIODevice::WriteOnly);
+    std::unique_ptr<QFileDialog> open(CreateOpenDialog(nullptr, QStringLiteral("All|*.*")));
+    std::unique_ptr<QFileDialog> save(
+        CreateSaveDialog(nullptr, QStringLiteral("KSX|*.KSX"), QStringLiteral("KSX")));
+    QStringList seen;
+    // Notes the folder the dialog opened in, then chooses the file or cancels.
+    auto answer = [&seen](const QString& choice) {
+        OnNextModal([&seen, choice](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            seen << dialog->directory().absolutePath();
+            if (choice.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(choice);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    answer(movie);
+    QCOMPARE(RunOpenDialog(*open), movie);
+    answer(QString());
+    QCOMPARE(RunOpenDialog(*save), QString());
+    answer(QString());
+    QCOMPARE(RunOpenDialog(*open), QString());
+    movies.remove();
+    answer(QString());
+    RunOpenDialog(*save);
+    qputenv("HOME", oldHome);
+    QCOMPARE(seen,
+             (QStringList{QDir(home.path()).absolutePath(), QDir(movies.path()).absolutePath(),
+                          QDir(movies.path()).absolutePath(), QDir(home.path()).absolutePath()}));
 }
 
 void TestStartup::commandLineKeepsTheBytesOfNames() {

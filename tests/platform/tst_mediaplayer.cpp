@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -88,6 +89,10 @@ private Q_SLOTS:
     void periodCodecsShowTheirPicture_data();
     void periodCodecsShowTheirPicture();
     void displayChangesWhileOpen();
+    void turnedMovieShowsTurned_data();
+    void turnedMovieShowsTurned();
+    void unplayableFilesSayWhy_data();
+    void unplayableFilesSayWhy();
 };
 
 void TestMediaPlayer::opensEachFixture_data() {
@@ -562,6 +567,90 @@ void TestMediaPlayer::displayChangesWhileOpen() {
     player.Close();
     const QImage closed = second->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(closed.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+void TestMediaPlayer::turnedMovieShowsTurned_data() {
+    QTest::addColumn<FixtureKind>("kind");
+    QTest::addColumn<QSize>("natural");
+    // Where the left-most (white) and the right-most top (blue) bars of the recorded picture show.
+    QTest::addColumn<QPoint>("whiteAt");
+    QTest::addColumn<QPoint>("blueAt");
+    QTest::newRow("90 degrees left")
+        << FixtureKind::TurnedLeft << QSize(240, 320) << QPoint(10, 314) << QPoint(10, 5);
+    QTest::newRow("180 degrees") << FixtureKind::TurnedOver << QSize(320, 240) << QPoint(314, 229)
+                                 << QPoint(5, 229);
+    QTest::newRow("90 degrees right")
+        << FixtureKind::TurnedRight << QSize(240, 320) << QPoint(229, 5) << QPoint(229, 314);
+}
+
+// A movie with a display rotation has the turned size as its natural size and shows turned.
+void TestMediaPlayer::turnedMovieShowsTurned() {
+    QFETCH(FixtureKind, kind);
+    QFETCH(QSize, natural);
+    QFETCH(QPoint, whiteAt);
+    QFETCH(QPoint, blueAt);
+    auto display = blackDisplay(320, 320);
+    TMediaPlayer player;
+    player.setFileName(fixture(kind));
+    player.setDisplay(display.get());
+    player.Open();
+    QCOMPARE(player.Error(), 0);
+    QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), natural));
+    playUntilPainted(player, 1);
+    const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    player.Close();
+    const QColor white(191, 191, 191);
+    const QColor blue(0, 0, 191);
+    QVERIFY2(near(image.pixel(whiteAt), white, 48),
+             qPrintable(QString::number(image.pixel(whiteAt), 16)));
+    QVERIFY2(near(image.pixel(blueAt), blue, 40),
+             qPrintable(QString::number(image.pixel(blueAt), 16)));
+    // Nothing of the picture beyond its turned size.
+    if (natural.width() < 320)
+        QCOMPARE(image.pixel(natural.width() + 2, 10), qRgb(0, 0, 0));
+}
+
+void TestMediaPlayer::unplayableFilesSayWhy_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << QStringLiteral("/nonexistent/movie.avi")
+                                  << QStringLiteral("ファイルが見つかりません");
+    // A file not even the superuser may read, where the tests run as root.
+    QTest::newRow("no permission")
+        << (geteuid() == 0 ? QStringLiteral("/proc/sys/vm/compact_memory")
+                           : QStringLiteral("unreadable"))
+        << QStringLiteral("このファイルを読む権限がありません");
+    QTest::newRow("empty file") << QStringLiteral("empty")
+                                << QStringLiteral("このファイルは空です (0 バイト)。"
+                                                  "再生できる映像も音声もありません");
+    QTest::newRow("still image named .avi")
+        << fixture(FixtureKind::StillImage)
+        << QStringLiteral("このファイルは静止画で、ムービーではありません。"
+                          "再生できる映像も音声もありません");
+}
+
+// The file is named once, on the first line, and the second says why in a sentence of its own.
+void TestMediaPlayer::unplayableFilesSayWhy() {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (!path.startsWith(u'/')) {
+        const QString made = dir.filePath(path + QStringLiteral(".avi"));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (path == QStringLiteral("unreadable")) {
+            file.write("RIFF");
+            file.setPermissions(QFileDevice::Permissions());
+        }
+        file.close();
+        path = made;
+    }
+    TMediaPlayer player;
+    player.setFileName(path);
+    player.Open();
+    QVERIFY(player.Error() != 0);
+    QVERIFY(!player.isOpen());
+    QCOMPARE(player.ErrorMessage(), QStringLiteral("ファイル: ") + path + u'\n' + reason);
 }
 
 QTEST_MAIN(TestMediaPlayer)

@@ -113,6 +113,17 @@ const Recipe& recipeOf(FixtureKind kind) {
          "drawbox=c=lime:t=fill:enable=between(t\\,2\\,4),"
          "drawbox=c=blue:t=fill:enable=gte(t\\,4) -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
         {"mono", "wav", {0, 0, 2000, true}, "ffmpeg", FF_TONE("44100", "2") " -c:a pcm_s16le {out}"},
+        {"turned-90", "mov", {320, 240, 1000, false}, "ffmpeg",
+         "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
+         "-metadata:s:v rotate=90 {out}"},
+        {"turned-180", "mov", {320, 240, 1000, false}, "ffmpeg",
+         "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
+         "-metadata:s:v rotate=180 {out}"},
+        {"turned-270", "mov", {320, 240, 1000, false}, "ffmpeg",
+         "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
+         "-metadata:s:v rotate=270 {out}"},
+        {"still-png", "avi", {}, "ffmpeg",
+         "-f lavfi -i smptebars=size=160x120 -frames:v 1 -c:v png -f image2pipe {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

@@ -83,6 +83,17 @@ enum class FixtureKind {
     ColourSteps,
     // WAV, PCM 16-bit mono 44.1 kHz, 2.0 s, no picture: 440 Hz at half of full scale.
     Mono,
+    // QuickTime MOV, uncompressed RGB 320 x 240 at 5 fps, 1.0 s, no sound: the colour bars, with a
+    // display rotation of 90 degrees counter-clockwise in the track's matrix (FFmpeg's
+    // "rotate=90"), so shown 240 x 320 with the bars' top at the left, the white bar at the bottom.
+    TurnedLeft,
+    // As TurnedLeft, turned 180 degrees: shown 320 x 240 upside down.
+    TurnedOver,
+    // As TurnedLeft, turned 90 degrees clockwise ("rotate=270"): shown 240 x 320 with the bars'
+    // top at the right, the white bar at the top.
+    TurnedRight,
+    // A PNG picture (the colour bars 160 x 120) named .avi.
+    StillImage,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
