@@ -2,7 +2,6 @@
 
 #include "platform/localpath.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -21,12 +20,6 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 namespace {
-
-// The folder of the last file chosen in a file dialog; empty before the first.
-QString& lastFolder() {
-    static QString folder;
-    return folder;
-}
 
 // Qt shows a name that is not UTF-8 with U+FFFD in place of its other bytes and then finds no
 // file under that name; such a choice is taken when it stands for one file on disk.
@@ -82,17 +75,10 @@ QFileDialog* LazyFileDialog::get() {
     return dialog_;
 }
 
-QString FileDialogFolder() {
-    const QString& folder = lastFolder();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
-}
-
 QString RunOpenDialog(QFileDialog& dialog) {
-    dialog.setDirectory(FileDialogFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().constFirst();
-    lastFolder() = QFileInfo(chosen).absolutePath();
     // Only a file to open is looked for under a name Qt could not show; a save asks before it
     // replaces a file, and it could not ask for one it did not see.
     return dialog.acceptMode() == QFileDialog::AcceptOpen ? RecoverLocalPath(chosen) : chosen;

@@ -116,7 +116,6 @@ private Q_SLOTS:
     void programAnswersOnTheTerminal();
     void qtsOwnTextsAreJapanese();
     void fileDialogLeavesTheSettingsFolderAlone();
-    void fileDialogsOpenInTheLastFolderUsed();
     void commandLineKeepsTheBytesOfNames();
 };
 
@@ -508,46 +507,6 @@ void TestStartup::fileDialogLeavesTheSettingsFolderAlone() {
 
 // The first dialog opens in the home folder; every later one, of either kind, in the folder of
 // the file last chosen; in the home folder again once that folder is gone.
-void TestStartup::fileDialogsOpenInTheLastFolderUsed() {
-    QTemporaryDir home;
-    QTemporaryDir movies;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QString movie = movies.filePath(QStringLiteral("a.avi"));
-    QFile(movie).open(QIODevice::WriteOnly);
-    std::unique_ptr<QFileDialog> open(CreateOpenDialog(nullptr, QStringLiteral("All|*.*")));
-    std::unique_ptr<QFileDialog> save(
-        CreateSaveDialog(nullptr, QStringLiteral("KSX|*.KSX"), QStringLiteral("KSX")));
-    QStringList seen;
-    // Notes the folder the dialog opened in, then chooses the file or cancels.
-    auto answer = [&seen](const QString& choice) {
-        OnNextModal([&seen, choice](QWidget* widget) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            QVERIFY(dialog);
-            seen << dialog->directory().absolutePath();
-            if (choice.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(choice);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-    };
-    answer(movie);
-    QCOMPARE(RunOpenDialog(*open), movie);
-    answer(QString());
-    QCOMPARE(RunOpenDialog(*save), QString());
-    answer(QString());
-    QCOMPARE(RunOpenDialog(*open), QString());
-    movies.remove();
-    answer(QString());
-    RunOpenDialog(*save);
-    qputenv("HOME", oldHome);
-    QCOMPARE(seen,
-             (QStringList{QDir(home.path()).absolutePath(), QDir(movies.path()).absolutePath(),
-                          QDir(movies.path()).absolutePath(), QDir(home.path()).absolutePath()}));
-}
-
 void TestStartup::commandLineKeepsTheBytesOfNames() {
     QByteArray plain("/movies/番組.avi");
     QByteArray latin1("/movies/caf\xE9.avi");
