@@ -80,6 +80,8 @@ void TestRunWithDialogs::nextRowAirsWhileADialogStaysOpen() {
     OnNextModal([](QWidget* about) { static_cast<QDialog*>(about)->accept(); });
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_COMPARE(PendingModalActions(), 0);
+    PauseModalPoller();
 
     QElapsedTimer clock;
     // When each movie started playing and ended, and whether a dialog was up then.

@@ -34,7 +34,6 @@ void poll() {
     action(modal);
 }
 
-// Polls while actions wait, and sleeps otherwise: a test may measure how idle the program is.
 void ensurePoller() {
     if (!poller) {
         poller = new QTimer(qApp);
@@ -45,11 +44,10 @@ void ensurePoller() {
             // anew.
             if (!QApplication::activeModalWidget())
                 lastAnswered = nullptr;
-            if (actions().empty())
-                poller->stop();
         });
     }
-    poller->start();
+    if (!poller->isActive())
+        poller->start();
 }
 
 } // namespace
@@ -69,6 +67,13 @@ void PressOnNextModal(const QString& buttonText, QStringList* seenTexts) {
             modal->close();
         }
     });
+}
+
+void PauseModalPoller() {
+    if (poller && actions().empty() && !QApplication::activeModalWidget()) {
+        poller->stop();
+        lastAnswered = nullptr;
+    }
 }
 
 int PendingModalActions() {

@@ -12,6 +12,9 @@ class QWidget;
 void OnNextModal(std::function<void(QWidget*)> action);
 // Presses the button with that text on the next modal widget, recording the widget's texts.
 void PressOnNextModal(const QString& buttonText, QStringList* seenTexts = nullptr);
+// Stops looking for modal widgets until the next action is queued, when none waits: a test may
+// then measure how idle the program is.
+void PauseModalPoller();
 // Modal actions not used yet (a test expecting a dialog that never came fails on this).
 int PendingModalActions();
 // Drops unused actions.
