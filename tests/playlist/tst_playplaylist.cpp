@@ -511,7 +511,12 @@ void TestPlayPlaylist::playFromTheSelectedRow() {
     OnNextModal([this](QWidget*) {
         TMovieList& list = playlist();
         list.ListView->setCurrentItem(list.ListView->topLevelItem(1));
-        QTest::keyClick(list.ListView, Qt::Key_Return, Qt::ControlModifier);
+        // The list's menu entry, whose key is Ctrl+Return (a key to a window that is not active
+        // may go nowhere on a loaded machine).
+        auto* fromHere = list.ListView->findChild<QAction*>(QStringLiteral("PlayFromSelected"));
+        QVERIFY(fromHere);
+        QCOMPARE(fromHere->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+        fromHere->trigger();
     });
     OnNextModal([this](QWidget*) { playlist().Cancel->click(); });
     main().List1Click();
