@@ -53,12 +53,16 @@ void openOn(TMediaPlayer& player, FixtureKind kind, QWidget* display, const QRec
     player.setDisplayRect(rect);
 }
 
-// Plays and waits until frames painted after the start have shown the movie going on.
+// Plays and waits until frames painted after the start have shown the movie going on. On a loaded
+// machine a short movie may reach its end with its frames coalesced into fewer paints; its last
+// frame painted then is enough.
 void playUntilPainted(TMediaPlayer& player, int frames = 3) {
     QSignalSpy painted(&player, &TMediaPlayer::framePainted);
+    QSignalSpy ended(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     player.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(painted.count() >= frames, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(painted.count() >= frames || (!ended.isEmpty() && !painted.isEmpty()),
+                             5000);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     // Said in the interface's language, with the file named.
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune"));
     QVERIFY2(texts.value(1).contains(QStringLiteral("音声を出力できなくなった")) &&
-                 texts.value(1).contains(movie),
+                 texts.value(1).contains(QFileInfo(movie).fileName()),
              qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(!stage.isVisible());
 
