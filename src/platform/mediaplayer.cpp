@@ -51,8 +51,10 @@ constexpr int CannotRead = 4;
 const char* const NothingPlayableText = "このファイルには再生できる映像も音声もありません";
 
 // playbin's flags: video and audio, deinterlaced where the stream is interlaced; no subtitles, no
-// visualisation, no volume of playbin's own (the output stage has the volumes).
-constexpr guint PlayFlags = (1u << 0) | (1u << 1) | (1u << 9);
+// visualisation, no volume of playbin's own (the output stage has the volumes); the sound as
+// decoded (native audio), since the output stage converts it itself and folds channels without
+// positions, which playbin's own converter refuses.
+constexpr guint PlayFlags = (1u << 0) | (1u << 1) | (1u << 5) | (1u << 9);
 
 #if G_BYTE_ORDER == G_LITTLE_ENDIAN
 const char* const FrameFormat = "BGRx"; // QImage::Format_RGB32 in memory

@@ -273,6 +273,8 @@ void TestMixerOutput::everyChannelIsMeteredAsHeard_data() {
     QTest::addColumn<int>("right");
     // The centre at -3 dB into both sides.
     QTest::newRow("5.1, a tone in the centre only") << FixtureKind::CentreOnly51 << 11585 << 11585;
+    QTest::newRow("7.1 PCM without positions, the centre only")
+        << FixtureKind::CentreOnly71Pcm << 11585 << 11585;
     QTest::newRow("stereo, channels apart") << FixtureKind::AudioOnly << 16384 << 8192;
     QTest::newRow("mono, to both sides") << FixtureKind::Mono << 16384 << 16384;
 }

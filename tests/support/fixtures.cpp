@@ -112,6 +112,9 @@ const Recipe& recipeOf(FixtureKind kind) {
          "-f lavfi -i color=c=red:s=160x120:r=25:d=6 " FF_TONE_STEREO("44100", "6") " -vf "
          "drawbox=c=lime:t=fill:enable=between(t\\,2\\,4),"
          "drawbox=c=blue:t=fill:enable=gte(t\\,4) -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"centre-7.1-pcm", "mov", {0, 0, 2000, true}, "ffmpeg",
+         "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0|0|0:s=44100:d=2 "
+         "-c:a pcm_s16le {out}"},
         {"mono", "wav", {0, 0, 2000, true}, "ffmpeg", FF_TONE("44100", "2") " -c:a pcm_s16le {out}"},
         {"turned-90", "mov", {320, 240, 1000, false}, "ffmpeg",
          "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "

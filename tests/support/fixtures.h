@@ -81,6 +81,11 @@ enum class FixtureKind {
     // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone throughout. For watching a play over
     // time.
     ColourSteps,
+    // QuickTime MOV, PCM 16-bit in 8 channels without positions (the container does not say
+    // which is which; the usual order for 7.1 is front left, front right, centre, LFE, rear left,
+    // rear right, side left, side right) 44.1 kHz, 2.0 s, no picture: 440 Hz at half of full scale
+    // in the third channel only.
+    CentreOnly71Pcm,
     // WAV, PCM 16-bit mono 44.1 kHz, 2.0 s, no picture: 440 Hz at half of full scale.
     Mono,
     // QuickTime MOV, uncompressed RGB 320 x 240 at 5 fps, 1.0 s, no sound: the colour bars, with a
