@@ -14,6 +14,7 @@
 #include "playlist/listerror.h"
 #include "playlist/listviewrows.h"
 #include "playlist/movsetup.h"
+#include "playlist/pathdelegate.h"
 #include "playlist/playlistrules.h"
 #include "playlist/rowdrag.h"
 #include "playlist/totaltime.h"
@@ -81,6 +82,7 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent
     NarrowToFit(AllTime, {{QStringLiteral("00:00:00.000"), AllTime->contentsRect().width()}});
     ListView->header()->setSectionsMovable(false);
     ListView->header()->setStretchLastSection(false);
+    ListView->setItemDelegateForColumn(0, new PathDelegate(ListView));
     // The selection stays as visible when the list does not have the focus.
     QPalette palette = ListView->palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -232,6 +234,7 @@ QList<PlaylistItem> TMovieList::rows() const {
 
 void TMovieList::setRow(QTreeWidgetItem* item, const PlaylistItem& row) {
     item->setText(0, row.caption);
+    item->setToolTip(0, row.caption);
     for (int i = 0; i < VisibleSubItems; ++i) {
         item->setText(i + 1, row.subItems.value(i));
         item->setTextAlignment(i + 1, Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
+#include "playlist/pathdelegate.h"
 #include "playlist/totaltime.h"
 #include "support/fixtures.h"
 #include "support/mixerdouble.h"
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void dropAddsEveryFileInOrder_data();
     void dropAddsEveryFileInOrder();
     void longDroppedPathTakenWhole();
+    void narrowNameColumnKeepsFileNamesWhole();
     void blankDialog_data();
     void blankDialog();
     void movieDialog_data();
@@ -552,6 +554,38 @@ void TestMovieList::longDroppedPathTakenWhole() {
     QCOMPARE(CaptionsOf(*list_), QStringList{path});
     QVERIFY(path.size() > 300);
     QCOMPARE(list_->row(0).subItems.value(SubMovieSize), QStringLiteral("100,100"));
+}
+
+// Rows of one deep folder stay apart: the folder gives way, each file's name shows whole, and the
+// whole path is in the tooltip.
+void TestMovieList::narrowNameColumnKeepsFileNamesWhole() {
+    const QString folder =
+        QStringLiteral("/home/operator/Videos/Station idents/2026 winter season");
+    const QStringList names = {QStringLiteral("ident_a.mp4"), QStringLiteral("ident_b.mp4"),
+                               BlankCaption};
+    QStringList captions;
+    for (const QString& name : names)
+        captions << (name == BlankCaption ? name : folder + QLatin1Char('/') + name);
+    list_->replaceRows(movieRows(captions));
+    list_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list_));
+
+    QTreeWidget* view = list_->ListView;
+    auto* delegate = qobject_cast<PathDelegate*>(view->itemDelegateForColumn(0));
+    QVERIFY(delegate);
+    for (int i = 0; i < captions.size(); ++i) {
+        const QModelIndex index = view->model()->index(i, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view;
+        option.rect = view->visualRect(index);
+        const QString shown = delegate->shownText(option, index);
+        QVERIFY2(shown.endsWith(names[i]), qPrintable(shown));
+        QVERIFY2(QFontMetrics(view->font()).horizontalAdvance(shown) < option.rect.width(),
+                 qPrintable(shown));
+        QCOMPARE(view->topLevelItem(i)->toolTip(0), captions[i]);
+        QCOMPARE(list_->row(i).caption, captions[i]);
+    }
 }
 
 void TestMovieList::blankDialog_data() {
