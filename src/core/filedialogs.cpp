@@ -2,8 +2,11 @@
 
 #include "platform/localpath.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 QStringList QtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -20,6 +23,12 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 namespace {
+
+// The folder of the last file chosen in a file dialog; empty before the first.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
 
 // Qt shows a name that is not UTF-8 with U+FFFD in place of its other bytes and then finds no
 // file under that name; such a choice is taken when it stands for one file on disk.
@@ -39,31 +48,58 @@ protected:
     }
 };
 
+// Icons and types from the names alone. Qt's own provider reads the start of every file it lists
+// to find its type, on the interface thread too: a folder with a file that never answers (a
+// device, /proc/kmsg, a share gone away) froze the dialog and the program with it.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        return QMimeDatabase()
+            .mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension)
+            .comment();
+    }
+};
+
+// Shared by every dialog, which keeps a pointer to it.
+NameOnlyIcons& nameOnlyIcons() {
+    static NameOnlyIcons icons;
+    return icons;
+}
+
+// What every dialog of the program has.
+void setUpDialog(QFileDialog* dialog) {
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(&nameOnlyIcons());
+    // Each filter reads as its name alone: a name that shows its patterns already shows them once.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 QFileDialog* CreateOpenDialog(QWidget* parent, const QString& filter) {
     auto* dialog = new OpenFileDialog(parent);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    setUpDialog(dialog);
     dialog->setOption(QFileDialog::ReadOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    // Each filter reads as its name alone: a name that shows its patterns already shows them once.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(QtNameFilters(filter));
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     return dialog;
 }
 
 QFileDialog* CreateSaveDialog(QWidget* parent, const QString& filter,
                               const QString& defaultSuffix) {
     auto* dialog = new QFileDialog(parent);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    setUpDialog(dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(QtNameFilters(filter));
     dialog->setDefaultSuffix(defaultSuffix);
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     return dialog;
 }
 
@@ -75,10 +111,17 @@ QFileDialog* LazyFileDialog::get() {
     return dialog_;
 }
 
+QString FileDialogFolder() {
+    const QString& folder = lastFolder();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 QString RunOpenDialog(QFileDialog& dialog) {
+    dialog.setDirectory(FileDialogFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder() = QFileInfo(chosen).absolutePath();
     // Only a file to open is looked for under a name Qt could not show; a save asks before it
     // replaces a file, and it could not ask for one it did not see.
     return dialog.acceptMode() == QFileDialog::AcceptOpen ? RecoverLocalPath(chosen) : chosen;

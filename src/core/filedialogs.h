@@ -36,5 +36,9 @@ private:
     QPointer<QFileDialog> dialog_;
 };
 
-// Runs an open or save dialog; the chosen path, or empty when cancelled.
+// Runs an open or save dialog; the chosen path, or empty when cancelled. Every dialog opens in the
+// folder of the last file chosen in any of them while the program runs, else in the home folder
+// (never in the process's working folder).
 QString RunOpenDialog(QFileDialog& dialog);
+// The folder the next dialog opens in.
+QString FileDialogFolder();

@@ -18,7 +18,9 @@
 #include "support/testenv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <QDir>
 #include <QDropEvent>
@@ -116,6 +118,8 @@ private Q_SLOTS:
     void programAnswersOnTheTerminal();
     void qtsOwnTextsAreJapanese();
     void fileDialogLeavesTheSettingsFolderAlone();
+    void fileDialogsOpenInTheLastFolderUsed();
+    void fileDialogNeverReadsTheFilesItLists();
     void commandLineKeepsTheBytesOfNames();
 };
 
@@ -507,6 +511,75 @@ void TestStartup::fileDialogLeavesTheSettingsFolderAlone() {
 
 // The first dialog opens in the home folder; every later one, of either kind, in the folder of
 // the file last chosen; in the home folder again once that folder is gone.
+void TestStartup::fileDialogsOpenInTheLastFolderUsed() {
+    QTemporaryDir home;
+    QTemporaryDir movies;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QString movie = movies.filePath(QStringLiteral("a.avi"));
+    QFile(movie).open(QIODevice::WriteOnly);
+    std::unique_ptr<QFileDialog> open(CreateOpenDialog(nullptr, QStringLiteral("All|*.*")));
+    std::unique_ptr<QFileDialog> save(
+        CreateSaveDialog(nullptr, QStringLiteral("KSX|*.KSX"), QStringLiteral("KSX")));
+    QStringList seen;
+    // Notes the folder the dialog opened in, then chooses the file or cancels.
+    auto answer = [&seen](const QString& choice) {
+        OnNextModal([&seen, choice](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            seen << dialog->directory().absolutePath();
+            if (choice.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(choice);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    answer(movie);
+    QCOMPARE(RunOpenDialog(*open), movie);
+    answer(QString());
+    QCOMPARE(RunOpenDialog(*save), QString());
+    answer(QString());
+    QCOMPARE(RunOpenDialog(*open), QString());
+    movies.remove();
+    answer(QString());
+    RunOpenDialog(*save);
+    qputenv("HOME", oldHome);
+    QCOMPARE(seen,
+             (QStringList{QDir(home.path()).absolutePath(), QDir(movies.path()).absolutePath(),
+                          QDir(movies.path()).absolutePath(), QDir(home.path()).absolutePath()}));
+}
+
+// A folder holding a file that never answers a read is listed without reading it: the dialog and
+// the program go on answering. Here /proc, whose kmsg blocks a reader with nothing to read (for
+// root, as on the build machines); a device or a share gone away does the same.
+void TestStartup::fileDialogNeverReadsTheFilesItLists() {
+    std::unique_ptr<QFileDialog> open(CreateOpenDialog(nullptr, QStringLiteral("All|*.*")));
+    bool listed = false;
+    OnNextModal([&listed](QWidget* widget) {
+        auto* dialog = static_cast<QFileDialog*>(widget);
+        dialog->setDirectory(QStringLiteral("/proc"));
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        // Answers, repainted, while the folder is listed.
+        listed = view &&
+                 QTest::qWaitFor(
+                     [view] {
+                         view->repaint();
+                         const QAbstractItemModel* model = view->model();
+                         return !model
+                                     ->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                             QStringLiteral("kmsg"), 1, Qt::MatchExactly)
+                                     .isEmpty();
+                     },
+                     10000);
+        QTest::qWait(500);
+        dialog->reject();
+    });
+    RunOpenDialog(*open);
+    QVERIFY(listed);
+}
+
 void TestStartup::commandLineKeepsTheBytesOfNames() {
     QByteArray plain("/movies/番組.avi");
     QByteArray latin1("/movies/caf\xE9.avi");

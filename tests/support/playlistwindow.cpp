@@ -6,6 +6,7 @@
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -40,7 +41,16 @@ void ChooseFileInNextDialog(const QString& path) {
             return;
         }
         name->setText(path);
-        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+        // The dialog's file list, filled by a thread of its own, may select a file of the folder
+        // shown after the name was typed, and a selected file wins over the typed name: on a
+        // loaded machine that chose another file (which then asked to be overwritten). The
+        // name is typed again, with nothing selected, right before the dialog accepts it.
+        QTimer::singleShot(0, dialog, [dialog, name, path] {
+            for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+                view->clearSelection();
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
     });
 }
 
