@@ -120,6 +120,7 @@ public:
             return QStringLiteral("Paused");
         case Idle:
         case BlankHeld:
+        case Opening:
             break;
         }
         return QStringLiteral("Stopped");
@@ -170,7 +171,7 @@ public Q_SLOTS:
     }
     void Stop() {
         const TPlaybackState state = show_.PlaybackState();
-        if (state == Playing || state == BlankHeld)
+        if (state == Playing || state == BlankHeld || state == Opening)
             sequencer_.StageStartStop();
     }
     void Pause(const QDBusMessage& call) { refuseToPause(call); }

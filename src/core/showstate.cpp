@@ -14,6 +14,8 @@ const char* PlaybackStateName(TPlaybackState state) {
         return "cued";
     case BlankHeld:
         return "blank";
+    case Opening:
+        return "opening";
     }
     return "?";
 }

@@ -15,6 +15,8 @@ enum TPlaybackState : int32_t {
     Cued = 3,
     // A playlist blank holds the black stage for its seconds.
     BlankHeld = 4,
+    // A movie is being opened in the background for the stage; it is cued or played once ready.
+    Opening = 5,
 };
 
 // The text of a state for the log.

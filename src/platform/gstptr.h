@@ -1,7 +1,7 @@
 #pragma once
 
-// Small owners for GStreamer and GLib values, so no caller writes an unref by hand. Every place that
-// takes a pointer says which reference it takes:
+// Small owners for GStreamer and GLib values, so no caller writes an unref by hand. Every place
+// that takes a pointer says which reference it takes:
 //   gst::adopt(p)  takes over a reference the caller was given ("transfer full" in the GStreamer
 //                  documentation: gst_element_get_bus, gst_pad_get_current_caps, gst_bus_pop, ...);
 //   gst::addRef(p) adds a reference of its own ("transfer none": a borrowed pointer);
@@ -26,11 +26,9 @@ struct Unref {
     void operator()(gchar* p) const { g_free(p); }
 };
 
-template <typename T>
-using Owned = std::unique_ptr<T, Unref>;
+template <typename T> using Owned = std::unique_ptr<T, Unref>;
 
-template <typename T>
-Owned<T> adopt(T* p) {
+template <typename T> Owned<T> adopt(T* p) {
     return Owned<T>(p);
 }
 

@@ -6,9 +6,10 @@
 
 class QWidget;
 
-// What the playback sequencer needs of a media player: one movie file at a time, opened
-// synchronously, played asynchronously with one completion notification per play. The program's
-// player is TMediaPlayer over GStreamer; tests drive the sequencer with a double of their own.
+// What the playback sequencer needs of a media player: one movie file at a time, opened in the
+// background (or, for a quick look at a file, synchronously), played asynchronously with one
+// completion notification per play. The program's player is TMediaPlayer over GStreamer; tests
+// drive the sequencer with a double of their own.
 class MediaDevice : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,10 @@ public:
     virtual QWidget* display() const = 0;
     // Closes an open device first; Error() is 0 on success, and the call returns normally.
     virtual void Open() = 0;
+    // As Open, without waiting for the file: returns at once, and exactly one OnOpened follows,
+    // with Error() saying how the open went, unless Close or another open comes first (then
+    // none). Until then isOpen() is false.
+    virtual void BeginOpen() = 0;
     // Nothing when no device is open.
     virtual void Close() = 0;
     // Returns at once; with Notify set, exactly one OnNotify follows (end, failure, Stop, Close).
@@ -42,4 +47,6 @@ public:
 Q_SIGNALS:
     // One completion notification, delivered on the interface thread.
     void OnNotify(quint64 play);
+    // The open BeginOpen started has succeeded or failed; delivered on the interface thread.
+    void OnOpened();
 };

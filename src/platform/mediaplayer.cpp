@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -27,6 +28,8 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -45,6 +48,12 @@ constexpr int OpenTimedOut = 1;
 constexpr int PipelineFailed = 2;
 constexpr int NothingPlayable = 3;
 constexpr int CannotRead = 4;
+
+// A file that gives no answer in the time the open waits (a sleeping disk, a share gone away).
+QString NotAnsweringText() {
+    return QStringLiteral("%1 秒待ってもファイルから読み込めませんでした")
+        .arg(OpenTimeout / GST_SECOND);
+}
 
 // A file that opens but gives neither a picture nor a sound, such as a movie cut off after its
 // header.
@@ -95,6 +104,78 @@ GstFailure failureOf(GstMessage* message) {
     return {error->code != 0 ? error->code : PipelineFailed, text};
 }
 
+// Looks at the file before GStreamer does: one that cannot be read fails with the system's
+// reason, and one that is empty or a still image with a sentence that says so. Reads the file,
+// so a slow disk makes it slow: the background open calls it on a GStreamer thread.
+std::optional<GstFailure> CheckReadable(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return GstFailure{CannotRead, UnreadableFileText(errno)};
+    char head[4096];
+    const ssize_t got = ::read(fd, head, sizeof head);
+    const int readError = errno;
+    ::close(fd);
+    if (got < 0)
+        return GstFailure{CannotRead, UnreadableFileText(readError)};
+    if (got == 0)
+        return GstFailure{NothingPlayable, EmptyFileText()};
+    gst::Owned<GstCaps> type = gst::adopt(gst_type_find_helper_for_data(
+        nullptr, reinterpret_cast<const guint8*>(head), static_cast<gsize>(got), nullptr));
+    if (type && !gst_caps_is_empty(type.get()) &&
+        IsStillImageType(gst_structure_get_name(gst_caps_get_structure(type.get(), 0))))
+        return GstFailure{NothingPlayable, StillImageText()};
+    return std::nullopt;
+}
+
+// The failure of a background open that GStreamer did not post, as an application message.
+constexpr const char* OpenFailedMessage = "kestrune-open-failed";
+// The pipeline reached its paused state without prerolling asynchronously.
+constexpr const char* OpenReadyMessage = "kestrune-open-ready";
+
+void postOpenMessage(GstElement* pipeline, const char* name, const GstFailure* failure) {
+    GstStructure* structure =
+        failure ? gst_structure_new(name, "code", G_TYPE_INT, failure->code, "text", G_TYPE_STRING,
+                                    failure->text.toUtf8().constData(), nullptr)
+                : gst_structure_new_empty(name);
+    gst_element_post_message(pipeline,
+                             gst_message_new_application(GST_OBJECT(pipeline), structure));
+}
+
+// A background open: the file's first look and the state change to paused, on a GStreamer thread.
+// The pipeline given up while the job still runs (a close, a timeout) is closed by the job itself
+// once its state change returns, so that the interface never waits for a file that does not
+// answer and no pipeline is left paused behind it.
+struct OpenJob {
+    QByteArray path;
+    std::mutex mutex;
+    bool done = false;
+    bool givenUp = false;
+
+    static void run(GstElement* pipeline, gpointer data) {
+        auto& job = **static_cast<std::shared_ptr<OpenJob>*>(data);
+        if (std::optional<GstFailure> failure = CheckReadable(job.path)) {
+            postOpenMessage(pipeline, OpenFailedMessage, &*failure);
+        } else {
+            const GstStateChangeReturn change = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+            if (change == GST_STATE_CHANGE_FAILURE) {
+                const GstFailure failed{PipelineFailed, QString()};
+                postOpenMessage(pipeline, OpenFailedMessage, &failed);
+            } else if (change != GST_STATE_CHANGE_ASYNC) {
+                postOpenMessage(pipeline, OpenReadyMessage, nullptr);
+            }
+        }
+        std::lock_guard lock(job.mutex);
+        job.done = true;
+        if (job.givenUp)
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+    }
+    static void free(gpointer data) { delete static_cast<std::shared_ptr<OpenJob>*>(data); }
+};
+
+void setNullState(GstElement* pipeline, gpointer) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+}
+
 } // namespace
 
 class TMediaPlayer::Private {
@@ -129,8 +210,14 @@ public:
     bool failed = false;
     // Set from the streaming threads when the first buffer reaches a sink.
     std::atomic<bool> carriedData{false};
+    // Counts the opens and closes: an OnOpened is delivered only while its open is the latest.
+    quint64 openSerial = 0;
+    // The background open in progress; empty when none.
+    std::shared_ptr<OpenJob> openJob;
+    QTimer openTimer;
 
-    bool isOpen() const { return pipeline != nullptr; }
+    // Open and ready: a background open still under way is not.
+    bool isOpen() const { return pipeline != nullptr && !openJob; }
     void requireOpen() const {
         if (!isOpen())
             throw MediaPlayerError(NoDevice);
@@ -155,13 +242,20 @@ public:
     }
 
     bool open();
-    bool readable();
+    void beginOpen();
+    bool admissible();
+    bool build();
+    void finishOpen();
+    void openFailed(const GstFailure& failure);
+    void announceOpened();
     void close();
     std::optional<GstFailure> waitUntilReady();
     void readFrameSize();
     void watchBus();
     void drainBus();
     void handle(GstMessage* message);
+    void handleWhileOpening(GstMessage* message);
+    void openReady();
     void onError(GstMessage* message);
     void onEos();
     void settlePending();
@@ -201,7 +295,9 @@ void TMediaPlayer::Private::watchForData(GstElement* sink) {
 // ---------------------------------------------------------------------------------------------
 // Opening and closing the device.
 
-bool TMediaPlayer::Private::open() {
+// Checks that need no look into the file: a special file is refused unopened, and no element that
+// reaches the network may be chosen.
+bool TMediaPlayer::Private::admissible() {
     missingPlugins.clear();
     networkPlaylist = false;
     if (IsSpecialFile(fileName)) {
@@ -209,8 +305,11 @@ bool TMediaPlayer::Private::open() {
         return false;
     }
     KeepMoviesLocal();
-    if (!readable())
-        return false;
+    return true;
+}
+
+// Makes the pipeline for the file, not yet started.
+bool TMediaPlayer::Private::build() {
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
         gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
@@ -245,49 +344,68 @@ bool TMediaPlayer::Private::open() {
                  videoSink.get(), "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
     painter.attach(videoSink.get());
+    return true;
+}
 
+// The file is ready to play: its size is known and its picture goes to the display.
+void TMediaPlayer::Private::finishOpen() {
+    readFrameSize();
+    displayRect = QRect(QPoint(0, 0), frameSize);
+    painter.setTarget(displayRect);
+    painter.setDisplay(display);
+}
+
+bool TMediaPlayer::Private::open() {
+    if (!admissible())
+        return false;
+    if (std::optional<GstFailure> failure = CheckReadable(BytesOfPath(fileName))) {
+        fail(failure->code, failure->text);
+        return false;
+    }
+    if (!build())
+        return false;
     if (std::optional<GstFailure> failure = waitUntilReady()) {
         close();
         fail(failure->code, failure->text);
         return false;
     }
-    readFrameSize();
-    displayRect = QRect(QPoint(0, 0), frameSize);
-    painter.setTarget(displayRect);
-    painter.setDisplay(display);
+    finishOpen();
     watchBus();
     return true;
 }
 
-// Looks at the file before GStreamer does: one that cannot be read fails with the system's
-// reason, and one that is empty or a still image with a sentence that says so, each naming the
-// file once.
-bool TMediaPlayer::Private::readable() {
-    const int fd = ::open(BytesOfPath(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        fail(CannotRead, UnreadableFileText(errno));
-        return false;
+// Starts the open on a GStreamer thread; the bus tells the interface thread how it went.
+void TMediaPlayer::Private::beginOpen() {
+    if (!admissible() || !build()) {
+        announceOpened();
+        return;
     }
-    char head[4096];
-    const ssize_t got = ::read(fd, head, sizeof head);
-    const int readError = errno;
-    ::close(fd);
-    if (got < 0) {
-        fail(CannotRead, UnreadableFileText(readError));
-        return false;
-    }
-    if (got == 0) {
-        fail(NothingPlayable, EmptyFileText());
-        return false;
-    }
-    gst::Owned<GstCaps> type = gst::adopt(gst_type_find_helper_for_data(
-        nullptr, reinterpret_cast<const guint8*>(head), static_cast<gsize>(got), nullptr));
-    if (type && !gst_caps_is_empty(type.get()) &&
-        IsStillImageType(gst_structure_get_name(gst_caps_get_structure(type.get(), 0)))) {
-        fail(NothingPlayable, StillImageText());
-        return false;
-    }
-    return true;
+    openJob = std::make_shared<OpenJob>();
+    openJob->path = BytesOfPath(fileName);
+    watchBus();
+    openTimer.start(std::chrono::milliseconds(OpenTimeout / GST_MSECOND));
+    gst_element_call_async(pipeline.get(), &OpenJob::run, new std::shared_ptr<OpenJob>(openJob),
+                           &OpenJob::free);
+}
+
+void TMediaPlayer::Private::openFailed(const GstFailure& failure) {
+    close();
+    fail(failure.code, failure.text);
+    announceOpened();
+}
+
+// Tells the owner, from the event loop, that the latest open is over; an open that a close or
+// another open has replaced meanwhile is not told.
+void TMediaPlayer::Private::announceOpened() {
+    openJob.reset();
+    openTimer.stop();
+    QMetaObject::invokeMethod(
+        &q,
+        [this, serial = openSerial] {
+            if (serial == openSerial)
+                Q_EMIT q.OnOpened();
+        },
+        Qt::QueuedConnection);
 }
 
 // Prerolls the file and waits, bounded, until it is ready to play or has failed.
@@ -306,7 +424,7 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
             // Nothing in time, or a failure that posted no error.
             if (change == GST_STATE_CHANGE_FAILURE)
                 return GstFailure{PipelineFailed, QString()};
-            return GstFailure{OpenTimedOut, QString()};
+            return GstFailure{OpenTimedOut, NotAnsweringText()};
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ELEMENT) {
             noteMissingPlugin(message.get());
@@ -336,9 +454,23 @@ void TMediaPlayer::Private::readFrameSize() {
 }
 
 void TMediaPlayer::Private::close() {
-    busNotifier.reset();
-    if (pipeline)
+    // Closed from a bus message too (a failed open): the notifier goes once its signal is over.
+    if (busNotifier) {
+        busNotifier->setEnabled(false);
+        busNotifier.release()->deleteLater();
+    }
+    if (openJob) {
+        // The open may still wait for the file: the pipeline is closed on a GStreamer thread,
+        // by the open's job once it returns, or at once when it has.
+        std::lock_guard lock(openJob->mutex);
+        openJob->givenUp = true;
+        if (openJob->done)
+            gst_element_call_async(pipeline.get(), setNullState, nullptr, nullptr);
+    } else if (pipeline) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }
+    openJob.reset();
+    openTimer.stop();
     painter.detach();
     painter.setDisplay(nullptr);
     videoSink.reset();
@@ -373,6 +505,10 @@ void TMediaPlayer::Private::drainBus() {
 }
 
 void TMediaPlayer::Private::handle(GstMessage* message) {
+    if (openJob) {
+        handleWhileOpening(message);
+        return;
+    }
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
         onError(message);
@@ -383,6 +519,48 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
     default:
         break;
     }
+}
+
+// The messages of a background open: how the preroll went, and what GStreamer found missing.
+void TMediaPlayer::Private::handleWhileOpening(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT:
+        noteMissingPlugin(message);
+        break;
+    case GST_MESSAGE_ERROR:
+        openFailed(failureOf(message));
+        break;
+    case GST_MESSAGE_APPLICATION: {
+        const GstStructure* structure = gst_message_get_structure(message);
+        if (gst_structure_has_name(structure, OpenReadyMessage)) {
+            openReady();
+        } else if (gst_structure_has_name(structure, OpenFailedMessage)) {
+            int code = PipelineFailed;
+            gst_structure_get_int(structure, "code", &code);
+            openFailed({code, QString::fromUtf8(gst_structure_get_string(structure, "text"))});
+        }
+        break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline.get()))
+            openReady();
+        break;
+    default:
+        break;
+    }
+}
+
+// Every sink has prerolled, on a buffer or on the end of its stream.
+void TMediaPlayer::Private::openReady() {
+    if (!carriedData) {
+        openFailed({NothingPlayable, QString::fromUtf8(NothingPlayableText)});
+        return;
+    }
+    openJob.reset();
+    finishOpen();
+    succeed();
+    qCDebug(lcPlatform) << "opened" << fileName;
+    announceOpened();
 }
 
 void TMediaPlayer::Private::onError(GstMessage* message) {
@@ -415,6 +593,11 @@ void TMediaPlayer::Private::settlePending() {
 TMediaPlayer::TMediaPlayer(QObject* parent)
     : MediaDevice(parent), d(std::make_unique<Private>(*this)) {
     connect(&d->painter, &VideoPainter::framePainted, this, &TMediaPlayer::framePainted);
+    d->openTimer.setSingleShot(true);
+    connect(&d->openTimer, &QTimer::timeout, this, [this] {
+        qCDebug(lcPlatform) << "no answer from" << d->fileName;
+        d->openFailed({OpenTimedOut, NotAnsweringText()});
+    });
 }
 
 TMediaPlayer::~TMediaPlayer() {
@@ -448,10 +631,18 @@ void TMediaPlayer::Open() {
     qCDebug(lcPlatform) << "open" << d->fileName << "error" << d->error;
 }
 
+void TMediaPlayer::BeginOpen() {
+    d->takeNotify(false);
+    Close();
+    qCDebug(lcPlatform) << "opening" << d->fileName;
+    d->beginOpen();
+}
+
 void TMediaPlayer::Close() {
     d->takeNotify(false);
     d->succeed();
-    if (!d->isOpen())
+    ++d->openSerial;
+    if (!d->pipeline)
         return;
     d->settlePending();
     d->close();

@@ -17,8 +17,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The media player component over GStreamer: one movie file at a time, opened synchronously,
-// played asynchronously with one completion notification per play.
+// The media player component over GStreamer: one movie file at a time, opened synchronously or in
+// the background, played asynchronously with one completion notification per play.
 //
 // Video goes to the Display widget through an appsink and is painted scaled into DisplayRect
 // (nearest-neighbour at whole-number magnifications); sound goes through the output stage.
@@ -40,6 +40,9 @@ public:
     // Closes an open device first, then opens FileName and waits, bounded, until it is ready.
     // Error() is 0 on success; the call returns normally either way.
     void Open() override;
+    // As Open, in the background: the file's first look and the preroll run on a GStreamer
+    // thread, and OnOpened follows (at the latest when the open's wait is over).
+    void BeginOpen() override;
     // Nothing when no device is open.
     void Close() override;
     // Returns at once; with Notify set, exactly one OnNotify follows at the end or after a Stop.

@@ -12,6 +12,7 @@ PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlac
                                      QObject* parent)
     : QObject(parent), show_(show), player_(player), stage_(stage) {
     connect(&player_, &MediaDevice::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
+    connect(&player_, &MediaDevice::OnOpened, this, &PlaybackSequencer::movieOpened);
     connect(&stage_, &TBlackWin::startStop, this, &PlaybackSequencer::StageStartStop);
 }
 
@@ -33,48 +34,51 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     Q_EMIT movieChanged(path);
     const quint64 call = ++moviePlayCalls_;
     player_.setFileName(path);
+    placement_ = placement;
+    automatic_ = !placement && PlayerSettings.MovieAuto;
     const TPlayerSettings& s = PlayerSettings;
     stage_.setStageBounds(s.WinShowX, s.WinShowY, s.WinSizeX, s.WinSizeY);
 
-    // The natural size is read from the device that then plays: the file is opened once.
-    const bool automatic = !placement && PlayerSettings.MovieAuto;
-    int32_t naturalWidth = 0;
-    int32_t naturalHeight = 0;
-    if (automatic) {
-        QWidget* display = player_.display();
-        player_.setDisplay(nullptr);
-        player_.Open();
-        if (player_.Error() != 0) {
-            player_.setDisplay(display);
-            // The probe closed whatever the stage showed: nothing is left for it to show.
-            stage_.hideStage();
-            ShowMessage(player_.ErrorMessage());
+    // The movie opens in the background: a file that is slow to answer holds up neither the
+    // windows nor the stop input. At a stored placement the black stage goes up at once; placed
+    // automatically, only once the movie has opened, so a file that cannot be played never
+    // shows it.
+    if (!automatic_) {
+        stage_.showStage();
+        if (!stillCurrent(call))
             return;
-        }
-        const QRect rect = player_.DisplayRect();
-        naturalWidth = rect.width() - rect.left();
-        naturalHeight = rect.height() - rect.top();
     }
-
-    stage_.showStage();
-    if (!stillCurrent(call))
-        return;
     player_.setDisplay(stage_.Panel1);
-    if (!automatic || !player_.isOpen())
-        player_.Open();
+    stage_.Panel1->hide();
+    show_.setPlaybackState(Opening);
+    player_.BeginOpen();
+}
+
+void PlaybackSequencer::movieOpened() {
+    if (show_.PlaybackState() != Opening)
+        return;
+    const quint64 call = moviePlayCalls_;
     if (player_.Error() != 0) {
         stage_.hideStage();
+        // The show stays Opening until the operator has read why: a run goes on after that.
         ShowMessage(player_.ErrorMessage());
+        if (moviePlayCalls_ == call && show_.PlaybackState() == Opening)
+            show_.setPlaybackState(Idle);
         return;
     }
+    if (automatic_)
+        stage_.showStage();
+    if (!stillCurrent(call))
+        return;
 
-    if (automatic) {
-        const MoviePlacement fitted =
-            AutoPlacement(naturalWidth, naturalHeight, PlayerSettings.WinSizeX,
-                          PlayerSettings.WinSizeY, PlayerSettings.ShrinkLarge);
+    if (automatic_) {
+        const QRect rect = player_.DisplayRect();
+        const MoviePlacement fitted = AutoPlacement(
+            rect.width() - rect.left(), rect.height() - rect.top(), PlayerSettings.WinSizeX,
+            PlayerSettings.WinSizeY, PlayerSettings.ShrinkLarge);
         if (fitted.tooLarge) {
             ReportError(MovieTooLarge);
-            if (!stillCurrent(call))
+            if (!stillCurrent(call) || show_.PlaybackState() != Opening)
                 return;
         }
         // The placement found is the one the options show next.
@@ -84,8 +88,8 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
         PlayerSettings.MovieShowY = fitted.showY;
     }
     const MoviePlacement area =
-        placement.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
-                                          PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
+        placement_.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
+                                           PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
 
     stage_.Panel1->setGeometry(area.showX, area.showY, std::max(area.sizeX, 0),
                                std::max(area.sizeY, 0));
@@ -112,6 +116,7 @@ void PlaybackSequencer::endReplacedPlay() {
         break;
     case Cued:
     case BlankHeld:
+    case Opening:
         show_.setPlaybackState(Idle);
         break;
     case Idle:
@@ -182,6 +187,14 @@ void PlaybackSequencer::StageStartStop() {
         if (!show_.MoreItemsFollow())
             stage_.hideStage();
         endPlay();
+        break;
+    case Opening:
+        // A movie still opening is given up, however long its file takes to answer.
+        show_.setPlaybackState(Idle);
+        player_.Close();
+        stage_.hideStage();
+        show_.setMoreItemsFollow(false);
+        Q_EMIT playEnded();
         break;
     case BlankHeld:
         // A blank is stopped as a movie is, and with it the playlist run.

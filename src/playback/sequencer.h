@@ -21,7 +21,8 @@ public:
                       QObject* parent = nullptr);
 
     // Plays the movie at the placement the settings give (automatic with MovieAuto, else the
-    // stored one), or at the placement given (a playlist row's), whatever MovieAuto says.
+    // stored one), or at the placement given (a playlist row's), whatever MovieAuto says. Returns
+    // with the show Opening; the movie is cued or played once it has opened.
     void MoviePlay(const QString& path, std::optional<MoviePlacement> placement = std::nullopt);
     // The completion notification of a play; one of an earlier, replaced play is ignored.
     void MediaPlayer1Notify(quint64 play);
@@ -37,6 +38,8 @@ Q_SIGNALS:
     void movieChanged(const QString& path);
 
 private:
+    // The movie MoviePlay took up has opened, or failed to: it is placed and cued or played.
+    void movieOpened();
     void endReplacedPlay();
     void playCued();
     // The show goes back to Idle after a play.
@@ -53,4 +56,8 @@ private:
     // loop, in which a newer movie may take over or the stage may go.
     quint64 moviePlayCalls_ = 0;
     QString moviePath_;
+    // The placement given to the latest MoviePlay, and whether it places its movie
+    // automatically instead (MovieAuto, no placement given).
+    std::optional<MoviePlacement> placement_;
+    bool automatic_ = false;
 };

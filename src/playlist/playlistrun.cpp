@@ -114,7 +114,8 @@ void PlaylistRun::playMovie(const PlaylistItem& item) {
     if (step_ != Step::Starting || rowsPlayed_ != row)
         return;
     setStep(Step::OnStage);
-    // A movie that could not be opened leaves the show Idle: the run goes on at once.
+    // A play that ended before its open began (the stage did not come up) leaves the show Idle:
+    // the run goes on at once. One that is opening goes on from the show's changes.
     if (show_.PlaybackState() == Idle)
         rowOverTimer_.start();
 }

@@ -298,7 +298,7 @@ void TestMpris::commandsActAsTheStartStopInput() {
         windows.sequencer().StageStartStop();
     } else if (before != QLatin1String("idle")) {
         windows.main().MoviePlay(movie);
-        QCOMPARE(program.state(), Cued);
+        QTRY_COMPARE(program.state(), Cued);
         if (before != QLatin1String("cued"))
             windows.sequencer().StageStartStop();
     }

@@ -329,7 +329,8 @@ private:
         if (modal)
             checkBox(modal);
         const bool stageUp = stage().isVisible();
-        const bool settled = !modal && moviePlays == 0;
+        // A movie still opening in the background may not have its stage up yet.
+        const bool settled = !modal && moviePlays == 0 && state() != Opening;
         if (stageUp && settled && !running() && state() == Idle)
             fail(QStringLiteral("the stage is up with nothing cued, playing or held"));
         if (!stageUp && !CursorShownMemory)

@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/mixerdouble.h"
 #include "support/modal.h"
+#include "support/opened.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     });
     watch.start(5);
     sequencer.MoviePlay(path);
+    QVERIFY(WaitUntilOpened(show));
     QCOMPARE(show.PlaybackState(), Playing);
     QTRY_VERIFY_WITH_TIMEOUT(analysis.isVisible(), 15000);
     watch.stop();

@@ -10,6 +10,7 @@
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
+#include "support/opened.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 #include "support/xserver.h"
@@ -97,6 +98,7 @@ void TestCueTiming::playsItsLengthFromTheKey() {
     PlayerSettings.KeyWait = cueMs >= 0;
     QElapsedTimer clock;
     sequencer_->MoviePlay(Fixture(FixtureKind::ColourSteps));
+    QVERIFY(WaitUntilOpened(*show_));
     if (cueMs >= 0) {
         QCOMPARE(show_->PlaybackState(), Cued);
         QVERIFY(QTest::qWaitForWindowExposed(stage_.get()));

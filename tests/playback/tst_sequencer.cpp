@@ -5,6 +5,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
+#include "support/opened.h"
 #include "support/testenv.h"
 
 #include <QWindow>
@@ -130,6 +131,7 @@ void TestSequencer::cleanup() {
 void TestSequencer::play(const QString& path) {
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     sequencer->MoviePlay(path);
+    QVERIFY(WaitUntilOpened(*show));
 }
 
 void TestSequencer::automaticPlacementFillsTheStage_data() {

@@ -51,7 +51,8 @@ private Q_SLOTS:
 private:
     // Runs one step: play, other, fail (a file that cannot be opened), key (the start/stop
     // input), end (the play reaches its end), stale (a notification of an earlier play),
-    // blank (a playlist run holds a blank), keywait-off, afterkey-off.
+    // blank (a playlist run holds a blank), slow (later opens answer only at opened),
+    // opened (the open under way answers), keywait-off, afterkey-off.
     void step(const QString& name);
 
     std::unique_ptr<TestEnvironment> env_;
@@ -97,6 +98,10 @@ void TestShowStates::step(const QString& name) {
     } else if (name == QLatin1String("blank")) {
         doubled_->stage.showStage();
         doubled_->show.setPlaybackState(BlankHeld);
+    } else if (name == QLatin1String("slow")) {
+        doubled_->player.opensLater = true;
+    } else if (name == QLatin1String("opened")) {
+        doubled_->player.finishOpen();
     } else if (name == QLatin1String("keywait-off")) {
         PlayerSettings.KeyWait = false;
     } else if (name == QLatin1String("afterkey-off")) {
@@ -161,6 +166,21 @@ void TestShowStates::transitions_data() {
     QTest::newRow("a failed open ends the play it replaced")
         << false << false << false << "play fail"
         << Outcome{Idle, false, true, false, 1, false, true};
+    QTest::newRow("a movie still opening keeps the black stage up")
+        << false << false << false << "slow play"
+        << Outcome{Opening, true, true, false, 0, false, false};
+    QTest::newRow("a slow open that answers plays")
+        << false << false << false << "slow play opened"
+        << Outcome{Playing, true, true, false, 0, true, true};
+    QTest::newRow("the key gives up a movie still opening and ends the run")
+        << false << false << true << "slow play key"
+        << Outcome{Idle, false, true, false, 1, false, false};
+    QTest::newRow("an open that answers after the key changes nothing")
+        << false << false << false << "slow play key opened"
+        << Outcome{Idle, false, true, false, 1, false, false};
+    QTest::newRow("a newer movie replaces one still opening")
+        << true << false << false << "slow play other opened"
+        << Outcome{Cued, true, true, false, 0, true, false};
     QTest::newRow("the key stops a blank and ends the run")
         << false << false << true << "blank key"
         << Outcome{Idle, false, false, false, 0, false, false};
@@ -275,8 +295,11 @@ void TestShowStates::everyChangeIsAnnounced() {
     PlayerSettings.AfterKey = true;
     for (const char* name : {"play", "key", "end", "key"})
         step(QString::fromLatin1(name));
-    QCOMPARE(changes, (QList<std::pair<TPlaybackState, TPlaybackState>>{
-                          {Idle, Cued}, {Cued, Playing}, {Playing, Holding}, {Holding, Idle}}));
+    QCOMPARE(changes, (QList<std::pair<TPlaybackState, TPlaybackState>>{{Idle, Opening},
+                                                                        {Opening, Cued},
+                                                                        {Cued, Playing},
+                                                                        {Playing, Holding},
+                                                                        {Holding, Idle}}));
     QCOMPARE(stageShown.count(), 2);
     QCOMPARE(active.count(), 2);
 }

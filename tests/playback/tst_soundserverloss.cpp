@@ -8,6 +8,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
+#include "support/opened.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
@@ -34,6 +35,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     const QString movie = Fixture(FixtureKind::ColourSteps);
     QVERIFY(!movie.isEmpty());
     sequencer.MoviePlay(movie);
+    QVERIFY(WaitUntilOpened(show));
     QCOMPARE(show.PlaybackState(), Playing);
     QTest::qWait(800);
     QStringList texts;
@@ -52,6 +54,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     pulse = TestPulseServer::start(&failure);
     QVERIFY2(pulse, qPrintable(failure));
     sequencer.MoviePlay(movie);
+    QVERIFY(WaitUntilOpened(show));
     QCOMPARE(show.PlaybackState(), Playing);
     QTest::qWait(500);
     QCOMPARE(show.PlaybackState(), Playing);

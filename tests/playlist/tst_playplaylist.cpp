@@ -165,9 +165,15 @@ void TestPlayPlaylist::init() {
         if (step != PlaylistRun::Step::OnStage)
             return;
         plays_ << PlayRecord{run.onAirRow().caption, GetMasterVolume(), GetWaveVolume(),
-                             movieActiveBefore_, stage().Panel1->geometry()};
+                             movieActiveBefore_, QRect()};
         if (onPlay_)
             onPlay_();
+    });
+    // The movie is placed once it has opened.
+    connect(&show(), &ShowState::playbackStateChanged, this, [this](TPlaybackState state) {
+        if ((state == Cued || state == Playing) && !plays_.isEmpty() &&
+            plays_.last().panel.isNull())
+            plays_.last().panel = stage().Panel1->geometry();
     });
 }
 

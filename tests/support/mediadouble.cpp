@@ -30,7 +30,24 @@ void MediaDouble::Open() {
     opened << fileName_;
 }
 
+void MediaDouble::BeginOpen() {
+    Close();
+    openingSerial_ = openSerial_;
+    if (!opensLater)
+        finishOpen();
+}
+
+void MediaDouble::finishOpen() {
+    if (openingSerial_ == 0)
+        return;
+    openingSerial_ = 0;
+    Open();
+    Q_EMIT OnOpened();
+}
+
 void MediaDouble::Close() {
+    ++openSerial_;
+    openingSerial_ = 0;
     notify_.reset();
     error_ = 0;
     settle();

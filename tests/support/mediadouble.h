@@ -9,6 +9,8 @@
 
 // A media player without media, for the sequencer and the playlist run: a file opens unless it is
 // named broken, shows a movie of naturalSize, and plays until the test ends it with finishPlay().
+// A background open answers before BeginOpen returns (a file that opens at once), or, with
+// opensLater, when the test calls finishOpen().
 // Like the real player it owes one notification per play: at its end, or posted after Stop,
 // Close, a superseding Play or an Open.
 class MediaDouble : public MediaDevice {
@@ -22,8 +24,13 @@ public:
     QStringList opened;
     QStringList played;
 
+    bool opensLater = false;
+
     // The movie playing now reaches its end.
     void finishPlay();
+    // The background open under way answers.
+    void finishOpen();
+    bool opening() const { return openingSerial_ != 0; }
     bool playing() const { return pending_ != 0; }
     QString fileName() const { return fileName_; }
     QRect displayRectSet() const { return rect_; }
@@ -32,6 +39,7 @@ public:
     void setDisplay(QWidget* display) override { display_ = display; }
     QWidget* display() const override { return display_; }
     void Open() override;
+    void BeginOpen() override;
     void Close() override;
     void Play() override;
     void Stop() override;
@@ -55,4 +63,7 @@ private:
     QRect rect_;
     quint64 lastPlay_ = 0;
     quint64 pending_ = 0;
+    quint64 openSerial_ = 0;
+    // The background open under way; 0 when none.
+    quint64 openingSerial_ = 0;
 };

@@ -1,0 +1,168 @@
+// A movie whose file is slow to answer (a sleeping disk, a share far away) opens in the background:
+// the interface goes on answering, the stop input gives the open up, and a file that never
+// answers is given up with a word. The files are served by a source that waits before it opens.
+
+#include "core/settingsstore.h"
+#include "core/showstate.h"
+#include "platform/mediaplayer.h"
+#include "playback/blackwin.h"
+#include "playback/sequencer.h"
+#include "support/fixtures.h"
+#include "support/modal.h"
+#include "support/slowfilesrc.h"
+#include "support/testenv.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+// The longest time the interface thread did not answer while it was watched.
+class AnswerWatch : public QObject {
+public:
+    AnswerWatch() {
+        ticks_.setInterval(10);
+        connect(&ticks_, &QTimer::timeout, this,
+                [this] { longest_ = std::max(longest_, sinceLast_.restart()); });
+        sinceLast_.start();
+        ticks_.start();
+    }
+    qint64 longestMs() const { return std::max(longest_, sinceLast_.elapsed()); }
+
+private:
+    QTimer ticks_;
+    QElapsedTimer sinceLast_;
+    qint64 longest_ = 0;
+};
+
+} // namespace
+
+class TestSlowOpen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void interfaceAnswersWhileTheFileIsSlow_data();
+    void interfaceAnswersWhileTheFileIsSlow();
+    void stopInputGivesUpTheOpen();
+    void fileThatNeverAnswersIsGivenUp();
+
+private:
+    std::unique_ptr<TestEnvironment> env_;
+    std::unique_ptr<ShowState> show_;
+    std::unique_ptr<TBlackWin> stage_;
+    std::unique_ptr<TMediaPlayer> player_;
+    std::unique_ptr<PlaybackSequencer> sequencer_;
+    QString movie_;
+};
+
+void TestSlowOpen::init() {
+    ClearModalActions();
+    movie_ = Fixture(FixtureKind::SolidColour);
+    QVERIFY(!movie_.isEmpty());
+    env_ = std::make_unique<TestEnvironment>();
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.WinSizeX = 320;
+    PlayerSettings.WinSizeY = 240;
+    PlayerSettings.MovieAuto = false;
+    PlayerSettings.MovieShowX = 0;
+    PlayerSettings.MovieShowY = 0;
+    PlayerSettings.MovieSizeX = 320;
+    PlayerSettings.MovieSizeY = 240;
+    show_ = std::make_unique<ShowState>();
+    stage_ = std::make_unique<TBlackWin>(*show_);
+    player_ = std::make_unique<TMediaPlayer>();
+    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+}
+
+void TestSlowOpen::cleanup() {
+    UseSlowFileSource(0);
+    sequencer_.reset();
+    player_.reset();
+    stage_.reset();
+    show_.reset();
+    env_.reset();
+    QCOMPARE(PendingModalActions(), 0);
+}
+
+void TestSlowOpen::interfaceAnswersWhileTheFileIsSlow_data() {
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("at the stored placement: the black stage is up meanwhile") << false;
+    QTest::newRow("placed automatically: the stage comes with the movie") << true;
+}
+
+// A file that answers after 5 s plays then, and the interface answered all along.
+void TestSlowOpen::interfaceAnswersWhileTheFileIsSlow() {
+    QFETCH(bool, automatic);
+    PlayerSettings.MovieAuto = automatic;
+    UseSlowFileSource(5000);
+    AnswerWatch watch;
+    QElapsedTimer sinceCall;
+    sinceCall.start();
+    sequencer_->MoviePlay(movie_);
+    QVERIFY2(sinceCall.elapsed() < 500, qPrintable(QString::number(sinceCall.elapsed())));
+    QCOMPARE(show_->PlaybackState(), Opening);
+    QCOMPARE(stage_->isVisible(), !automatic);
+    QTRY_COMPARE_WITH_TIMEOUT(show_->PlaybackState(), Playing, 9000);
+    QVERIFY2(sinceCall.elapsed() >= 4900, qPrintable(QString::number(sinceCall.elapsed())));
+    QVERIFY2(watch.longestMs() < 300, qPrintable(QString::number(watch.longestMs())));
+    QVERIFY(stage_->isVisible());
+    // The movie's picture on the stage.
+    QTRY_VERIFY_WITH_TIMEOUT(stage_->grab().toImage().pixelColor(160, 120) != QColor(Qt::black),
+                             3000);
+    QTest::keyClick(stage_.get(), Qt::Key_Space);
+    QCOMPARE(show_->PlaybackState(), Idle);
+}
+
+// The stop input during the open takes the stage down at once; the file's late answer changes
+// nothing.
+void TestSlowOpen::stopInputGivesUpTheOpen() {
+    UseSlowFileSource(3000);
+    QSignalSpy ended(sequencer_.get(), &PlaybackSequencer::playEnded);
+    sequencer_->MoviePlay(movie_);
+    QCOMPARE(show_->PlaybackState(), Opening);
+    QTest::qWait(300);
+    QVERIFY(stage_->isVisible());
+    QTest::keyClick(stage_.get(), Qt::Key_Space);
+    QCOMPARE(show_->PlaybackState(), Idle);
+    QVERIFY(!stage_->isVisible());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!player_->isOpen());
+    // The file answers meanwhile: nothing plays, nothing is said.
+    QTest::qWait(4000);
+    QCOMPARE(show_->PlaybackState(), Idle);
+    QVERIFY(!stage_->isVisible());
+    QVERIFY(!player_->isOpen());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The next movie plays as ever.
+    UseSlowFileSource(0);
+    sequencer_->MoviePlay(movie_);
+    QTRY_COMPARE_WITH_TIMEOUT(show_->PlaybackState(), Playing, 5000);
+    QTest::keyClick(stage_.get(), Qt::Key_Space);
+}
+
+// A file with no answer in 10 s is given up: the operator is told which, and the interface
+// answered meanwhile.
+void TestSlowOpen::fileThatNeverAnswersIsGivenUp() {
+    UseSlowFileSource(15000);
+    AnswerWatch watch;
+    QStringList texts;
+    PressOnNextModal(QStringLiteral("OK"), &texts);
+    QElapsedTimer sinceCall;
+    sinceCall.start();
+    sequencer_->MoviePlay(movie_);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingModalActions(), 0, 13000);
+    const qint64 saidAfter = sinceCall.elapsed();
+    // The wait is timed coarsely: up to 5 % early.
+    QVERIFY2(saidAfter >= 9400 && saidAfter < 12000, qPrintable(QString::number(saidAfter)));
+    QVERIFY2(watch.longestMs() < 300, qPrintable(QString::number(watch.longestMs())));
+    QVERIFY2(texts.value(1).contains(QFileInfo(movie_).fileName()) &&
+                 texts.value(1).contains(QStringLiteral("10 秒待っても")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QTRY_COMPARE(show_->PlaybackState(), Idle);
+    QVERIFY(!stage_->isVisible());
+}
+
+QTEST_MAIN(TestSlowOpen)
+#include "tst_slowopen.moc"
