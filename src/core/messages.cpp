@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace {
@@ -15,13 +16,29 @@ int LineWidthOf(const QWidget& box) {
     return std::min(500, screen ? screen->availableGeometry().width() / 2 : 500);
 }
 
-// A line too wide for the box, shortened in the middle. Where it names a file, the folder gives
-// way from its end, so the start of the path and the whole file name (with the rest of the line)
-// stay; only a file name too wide by itself loses its own middle.
+// Whether the box can wrap the line within the width: no piece between two places where a line
+// may break is wider.
+bool Wraps(const QString& line, const QFontMetrics& metrics, int width) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    qsizetype start = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (metrics.horizontalAdvance(line.mid(start, at - start)) > width)
+            return false;
+        start = at;
+    }
+    return true;
+}
+
+// A line too wide for the box. A sentence the box can wrap stays whole; one naming a file is
+// shortened in the middle: the folder gives way from its end, so the start of the path and the
+// whole file name (with the rest of the line) stay; only a file name too wide by itself loses its
+// own middle, as does a line with nowhere to wrap.
 QString FittedLine(const QString& line, const QFontMetrics& metrics, int width) {
     if (metrics.horizontalAdvance(line) <= width)
         return line;
     const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 && Wraps(line, metrics, width))
+        return line;
     if (slash > 0) {
         const QString name = line.sliced(slash);
         const int room = width - metrics.horizontalAdvance(name);

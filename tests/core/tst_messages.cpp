@@ -1,5 +1,6 @@
 // The program's message boxes: a text holding a very long name keeps the box a normal size on the
-// screen, shortened in the middle so that the start of the folder and the file name still show.
+// screen, shortened in the middle so that the start of the folder and the file name still show;
+// a sentence is wrapped whole.
 
 #include "core/messages.h"
 #include "support/modal.h"
@@ -15,7 +16,6 @@ namespace {
 struct Seen {
     QString text;
     QRect frame;
-    int widestLine = 0;
     int labelWidth = 0;
 };
 
@@ -27,8 +27,6 @@ Seen showFailure(const QString& text) {
         QVERIFY(box);
         seen.text = box->text();
         seen.frame = box->frameGeometry();
-        for (const QString& line : box->text().split(QLatin1Char('\n')))
-            seen.widestLine = std::max(seen.widestLine, box->fontMetrics().horizontalAdvance(line));
         if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             seen.labelWidth = label->sizeHint().width();
         box->button(QMessageBox::Ok)->click();
@@ -80,6 +78,16 @@ void TestMessages::longNameKeepsItsEnds_data() {
     QTest::newRow("file name wider than the box")
         << QStringLiteral("1行目のファイル名が長すぎます\n") + name
         << QStringList{"1行目のファイル名が長すぎます", "/m/長長"} << QStringList{"", "長長.avi"};
+    // A reason too long for one line is wrapped by the box, never cut.
+    const QString reason = QStringLiteral("このファイルは静止画で、ムービーではありません。") +
+                           QStringLiteral("再生できる映像も音声もありません。").repeated(3);
+    QTest::newRow("long sentence")
+        << QStringLiteral("ファイル: /m/a.avi\n") + reason
+        << QStringList{"ファイル: /m/a.avi", reason} << QStringList{"", reason};
+    // Nowhere to wrap: cut in the middle.
+    const QString token = QString(300, u'x');
+    QTest::newRow("one word wider than the box")
+        << token << QStringList{"xxxx"} << QStringList{"xxxx"};
     QTest::newRow("short name") << QStringLiteral("ファイル: /home/operator/a.avi\n壊れています")
                                 << QStringList{"ファイル: /home/operator/a.avi", "壊れています"}
                                 << QStringList{"", ""};
@@ -105,8 +113,8 @@ void TestMessages::longNameKeepsItsEnds() {
             QVERIFY(full[i].endsWith(lines[i].sliced(cut + 1)));
         }
     }
-    // The size of a box for a line or two, whole on the screen.
-    QVERIFY2(seen.widestLine <= 500, qPrintable(QString::number(seen.widestLine)));
+    // The size of a box for a few lines, whole on the screen.
+    QVERIFY2(seen.labelWidth <= 500, qPrintable(QString::number(seen.labelWidth)));
     QVERIFY2(
         seen.frame.width() <= 700 && seen.frame.height() <= 200,
         qPrintable(QStringLiteral("%1 x %2").arg(seen.frame.width()).arg(seen.frame.height())));
