@@ -127,6 +127,13 @@ const Recipe& recipeOf(FixtureKind kind) {
          "-metadata:s:v rotate=270 {out}"},
         {"still-png", "avi", {}, "ffmpeg",
          "-f lavfi -i smptebars=size=160x120 -frames:v 1 -c:v png -f image2pipe {out}"},
+        {"h264-aac-5.1", "mp4", {320, 240, 2000, true}, "ffmpeg",
+         FF_BARS("320x240", "25", "2") " -f lavfi -i "
+                                       "aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=48000:d=2:"
+                                       "channel_layout=5.1 -c:v libx264 -preset ultrafast "
+                                       "-pix_fmt yuv420p -c:a aac -b:a 192k {out}"},
+        {"h264-1280x720", "mp4", {1280, 720, 1000, false}, "ffmpeg",
+         FF_BARS("1280x720", "25", "1") " -c:v libx264 -preset ultrafast -pix_fmt yuv420p {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

@@ -99,6 +99,11 @@ enum class FixtureKind {
     TurnedRight,
     // A PNG picture (the colour bars 160 x 120) named .avi.
     StillImage,
+    // MP4, H.264 320 x 240 at 25 fps, 2.0 s, the colour bars; AAC 5.1 48 kHz: 440 Hz at half of
+    // full scale in the centre channel only.
+    H264Aac51,
+    // MP4, H.264 1280 x 720 at 25 fps, 1.0 s, no sound: the colour bars. Larger than any stage.
+    H264Hd,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
