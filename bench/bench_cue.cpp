@@ -15,6 +15,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/median.h"
+#include "support/opened.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
@@ -82,6 +83,8 @@ int measure() {
         clock.invalidate();
         firstFrame = second = -1;
         sequencer.MoviePlay(movie);
+        if (!WaitUntilOpened(show))
+            return 1;
         QTest::qWait(500);
         sequencer.StageStartStop();
         clock.start();

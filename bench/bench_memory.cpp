@@ -11,6 +11,7 @@
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
+#include "support/opened.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     double afterWarmUp = 0;
     for (int i = 0; i < count; ++i) {
         sequencer.MoviePlay(movie);
+        if (!WaitUntilOpened(show))
+            return 1;
         QTest::qWait(120);
         sequencer.StageStartStop();
         QTest::qWait(30);
