@@ -3,10 +3,12 @@
 // KESTRUNE_BENCH_VIDEO_ONLY plays a movie without sound, which leaves the sound's path out.
 //
 // Figures: the resident memory after the warm-up (the first 20 plays) and at the end, and the
-// growth per play in between. Goal: under 1 KB a play after the warm-up.
+// growth per play in between. Goal: under 1 KB a play after the warm-up. The allocator's free
+// memory settles slowly: KESTRUNE_BENCH_STARTS=600 gives the figure the growth tends to.
 
 #include "core/settingsstore.h"
 #include "core/showstate.h"
+#include "platform/allocator.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
@@ -44,6 +46,8 @@ double residentKb() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does.
+    LimitAllocatorArenas();
     QApplication app(argc, argv);
     TestEnvironment env;
     PlayerSettings.DirectDrawUse = false;

@@ -17,6 +17,7 @@
 #include "core/keeponscreen.h"
 #include "core/log.h"
 #include "core/offtelevision.h"
+#include "platform/allocator.h"
 #include "platform/displayreach.h"
 #include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
@@ -129,6 +130,7 @@ bool answeredOnTheTerminal(const CommandLine& commandLine) {
 } // namespace
 
 int RunKestrune(int argc, char** argv) {
+    LimitAllocatorArenas();
     // --help, --version and an unknown option answer without a display; Qt's own options are
     // Qt's.
     const CommandLine early = ParseCommandLine(WithoutQtOptions(CommandLineFiles(argc, argv)));
