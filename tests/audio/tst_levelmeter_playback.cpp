@@ -14,6 +14,7 @@
 #include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -86,10 +87,8 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     const QString path = Fixture(FixtureKind::MotionJpegAvi);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     PlayerSettings.DirectDrawUse = false;
-    ShowState show;
-    TBlackWin stage(show);
-    TMediaPlayer player;
-    PlaybackSequencer sequencer(show, player, stage);
+    PlayerStage real;
+    auto& [show, stage, player, sequencer] = real;
     TAnalyzeWin analysis;
     TMeterWindow meter(show, analysis);
     // As at start-up: the end of a play ends an armed analysis.

@@ -11,6 +11,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 #include "support/xserver.h"
@@ -51,10 +52,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestPulseServer> pulse_;
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<ShowState> show_;
-    std::unique_ptr<TBlackWin> stage_;
-    std::unique_ptr<TMediaPlayer> player_;
-    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<PlayerStage> real_;
 };
 
 void TestCueTiming::initTestCase() {
@@ -72,17 +70,11 @@ void TestCueTiming::init() {
     PlayerSettings.WinSizeX = 320;
     PlayerSettings.WinSizeY = 240;
     PlayerSettings.MovieAuto = true;
-    show_ = std::make_unique<ShowState>();
-    stage_ = std::make_unique<TBlackWin>(*show_);
-    player_ = std::make_unique<TMediaPlayer>();
-    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    real_ = std::make_unique<PlayerStage>();
 }
 
 void TestCueTiming::cleanup() {
-    sequencer_.reset();
-    player_.reset();
-    stage_.reset();
-    show_.reset();
+    real_.reset();
     env_.reset();
 }
 
@@ -97,11 +89,11 @@ void TestCueTiming::playsItsLengthFromTheKey() {
     QFETCH(int, cueMs);
     PlayerSettings.KeyWait = cueMs >= 0;
     QElapsedTimer clock;
-    sequencer_->MoviePlay(Fixture(FixtureKind::ColourSteps));
-    QVERIFY(WaitUntilOpened(*show_));
+    real_->sequencer.MoviePlay(Fixture(FixtureKind::ColourSteps));
+    QVERIFY(WaitUntilOpened(real_->show));
     if (cueMs >= 0) {
-        QCOMPARE(show_->PlaybackState(), Cued);
-        QVERIFY(QTest::qWaitForWindowExposed(stage_.get()));
+        QCOMPARE(real_->show.PlaybackState(), Cued);
+        QVERIFY(QTest::qWaitForWindowExposed(&real_->stage));
         QTest::qWait(cueMs);
         // Cued, the television shows black.
         QCOMPARE(classify(QGuiApplication::primaryScreen()
@@ -109,10 +101,10 @@ void TestCueTiming::playsItsLengthFromTheKey() {
                               .toImage()
                               .pixelColor(0, 0)),
                  Seen::Black);
-        QTest::keyClick(stage_.get(), Qt::Key_Space);
+        QTest::keyClick(&real_->stage, Qt::Key_Space);
     }
     clock.start();
-    QCOMPARE(show_->PlaybackState(), Playing);
+    QCOMPARE(real_->show.PlaybackState(), Playing);
 
     // When each colour was first seen in the middle of the stage, and when the stage went.
     QMap<Seen, qint64> firstSeen;
@@ -125,7 +117,7 @@ void TestCueTiming::playsItsLengthFromTheKey() {
         const Seen seen = classify(centre);
         if (!firstSeen.contains(seen))
             firstSeen[seen] = clock.elapsed();
-        if (!stage_->isVisible()) {
+        if (!real_->stage.isVisible()) {
             stageGone = clock.elapsed();
             break;
         }

@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/testenv.h"
 
 #include <QWindow>
@@ -92,10 +93,7 @@ private Q_SLOTS:
 private:
     void play(const QString& path);
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<ShowState> show;
-    std::unique_ptr<TBlackWin> stage;
-    std::unique_ptr<TMediaPlayer> player;
-    std::unique_ptr<PlaybackSequencer> sequencer;
+    std::unique_ptr<PlayerStage> real;
     ShowCounter stageShows;
     int analysesFinished = 0;
 };
@@ -104,34 +102,28 @@ void TestSequencer::init() {
     ClearModalActions();
     env = std::make_unique<TestEnvironment>();
     PlayerSettings.DirectDrawUse = false;
-    show = std::make_unique<ShowState>();
-    stage = std::make_unique<TBlackWin>(*show);
-    player = std::make_unique<TMediaPlayer>();
-    sequencer = std::make_unique<PlaybackSequencer>(*show, *player, *stage);
+    real = std::make_unique<PlayerStage>();
     stageShows.shows = 0;
-    stage->installEventFilter(&stageShows);
+    real->stage.installEventFilter(&stageShows);
     analysesFinished = 0;
     // As the level meter does: the end of a play ends an armed analysis.
-    connect(sequencer.get(), &PlaybackSequencer::playEnded, this, [this] {
-        if (show->AnalysisArmed()) {
+    connect(&real->sequencer, &PlaybackSequencer::playEnded, this, [this] {
+        if (real->show.AnalysisArmed()) {
             ++analysesFinished;
-            show->setAnalysisArmed(false);
+            real->show.setAnalysisArmed(false);
         }
     });
 }
 
 void TestSequencer::cleanup() {
-    sequencer.reset();
-    player.reset();
-    stage.reset();
-    show.reset();
+    real.reset();
     env.reset();
 }
 
 void TestSequencer::play(const QString& path) {
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
-    sequencer->MoviePlay(path);
-    QVERIFY(WaitUntilOpened(*show));
+    real->sequencer.MoviePlay(path);
+    QVERIFY(WaitUntilOpened(real->show));
 }
 
 void TestSequencer::automaticPlacementFillsTheStage_data() {
@@ -149,15 +141,16 @@ void TestSequencer::automaticPlacementFillsTheStage() {
     QFETCH(FixtureKind, kind);
     QFETCH(QRect, movieArea);
     play(Fixture(kind));
-    QCOMPARE(show->PlaybackState(), Playing);
-    QVERIFY(stage->isVisible());
-    QCOMPARE(stage->Panel1->geometry(), movieArea);
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QVERIFY(real->stage.isVisible());
+    QCOMPARE(real->stage.Panel1->geometry(), movieArea);
     QCOMPARE(PlayerSettings.MovieShowX, movieArea.x());
     QCOMPARE(PlayerSettings.MovieSizeY, movieArea.height());
     // Pixels of the picture inside the movie area, black around it.
     const QPoint inside = movieArea.topLeft() + QPoint(3, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(stage->grab().toImage().pixelColor(inside) != QColor(Qt::black), 5000);
-    const QImage shot = stage->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(real->stage.grab().toImage().pixelColor(inside) != QColor(Qt::black),
+                             5000);
+    const QImage shot = real->stage.grab().toImage();
     if (kind == FixtureKind::SolidColour) {
         for (QPoint p :
              {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479), QPoint(320, 240)})
@@ -218,53 +211,53 @@ void TestSequencer::movieFileIsOpenedOnce() {
     OpenCounter counter(movie);
     QVERIFY(counter.watching());
     play(movie);
-    QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(show->PlaybackState(), Playing);
-    QTRY_VERIFY(stage->grab().toImage().pixelColor(QPoint(3, 3)) != QColor(Qt::black));
+    QTest::keyClick(&real->stage, Qt::Key_Space);
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QTRY_VERIFY(real->stage.grab().toImage().pixelColor(QPoint(3, 3)) != QColor(Qt::black));
     QCOMPARE(counter.opens(), opensOfOneDevice);
 }
 
 void TestSequencer::endOfPlayReturnsToIdleAndHidesTheStage() {
-    show->setAnalysisArmed(true);
+    real->show.setAnalysisArmed(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QVERIFY(show->MovieActive());
-    QCOMPARE(show->PlaybackState(), Playing);
-    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
-    QVERIFY(!stage->isVisible());
-    QVERIFY(!show->MovieActive());
+    QVERIFY(real->show.MovieActive());
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Idle, 10000);
+    QVERIFY(!real->stage.isVisible());
+    QVERIFY(!real->show.MovieActive());
     QCOMPARE(analysesFinished, 1);
-    QVERIFY(!player->isOpen());
+    QVERIFY(!real->player.isOpen());
 }
 
 void TestSequencer::keyWaitCuesUntilAKey() {
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
-    QCOMPARE(show->PlaybackState(), Cued);
-    QVERIFY(stage->isVisible());
-    QVERIFY(stage->Panel1->isHidden());
+    QCOMPARE(real->show.PlaybackState(), Cued);
+    QVERIFY(real->stage.isVisible());
+    QVERIFY(real->stage.Panel1->isHidden());
     QTest::qWait(300);
-    QCOMPARE(show->PlaybackState(), Cued);
-    QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(show->PlaybackState(), Playing);
-    QVERIFY(!stage->Panel1->isHidden());
+    QCOMPARE(real->show.PlaybackState(), Cued);
+    QTest::keyClick(&real->stage, Qt::Key_Space);
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QVERIFY(!real->stage.Panel1->isHidden());
     // A second key stops it.
-    QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(!stage->isVisible());
+    QTest::keyClick(&real->stage, Qt::Key_Space);
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(!real->stage.isVisible());
 }
 
 void TestSequencer::afterKeyHoldsTheStageUntilAKey() {
     PlayerSettings.AfterKey = true;
-    show->setAnalysisArmed(true);
+    real->show.setAnalysisArmed(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
-    QVERIFY(stage->isVisible());
-    QVERIFY(!show->MovieActive());
-    QVERIFY(!player->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Holding, 10000);
+    QVERIFY(real->stage.isVisible());
+    QVERIFY(!real->show.MovieActive());
+    QVERIFY(!real->player.isOpen());
     QCOMPARE(analysesFinished, 0);
-    QTest::keyClick(stage.get(), Qt::Key_A);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(!stage->isVisible());
+    QTest::keyClick(&real->stage, Qt::Key_A);
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(!real->stage.isVisible());
     QCOMPARE(analysesFinished, 1);
 }
 
@@ -276,29 +269,29 @@ void TestSequencer::keyOrClickStopsPlay_data() {
 
 void TestSequencer::keyOrClickStopsPlay() {
     QFETCH(bool, click);
-    show->setMoreItemsFollow(true);
+    real->show.setMoreItemsFollow(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(&real->stage));
     QTest::qWait(200);
     if (click)
-        QTest::mouseClick(stage->windowHandle(), Qt::LeftButton, {}, QPoint(320, 240));
+        QTest::mouseClick(real->stage.windowHandle(), Qt::LeftButton, {}, QPoint(320, 240));
     else
-        QTest::keyClick(stage.get(), Qt::Key_Escape);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(!stage->isVisible());
-    QVERIFY(show->MovieActive());
-    QVERIFY(!show->MoreItemsFollow());
+        QTest::keyClick(&real->stage, Qt::Key_Escape);
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(!real->stage.isVisible());
+    QVERIFY(real->show.MovieActive());
+    QVERIFY(!real->show.MoreItemsFollow());
     // The aborted notification of the stop changes nothing.
     QTest::qWait(300);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(show->MovieActive());
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(real->show.MovieActive());
     // Right and middle buttons are no input.
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
-    QTest::mouseClick(stage->windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
-    QTest::mouseClick(stage->windowHandle(), Qt::MiddleButton, {}, QPoint(10, 10));
-    QCOMPARE(show->PlaybackState(), Cued);
-    QVERIFY(stage->Panel1->isHidden());
+    QTest::mouseClick(real->stage.windowHandle(), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseClick(real->stage.windowHandle(), Qt::MiddleButton, {}, QPoint(10, 10));
+    QCOMPARE(real->show.PlaybackState(), Cued);
+    QVERIFY(real->stage.Panel1->isHidden());
 }
 
 void TestSequencer::secondMovieReplacesThePlayingOne() {
@@ -306,14 +299,14 @@ void TestSequencer::secondMovieReplacesThePlayingOne() {
     QTest::qWait(200);
     const QString second = Fixture(FixtureKind::SolidColour);
     play(second);
-    QCOMPARE(show->PlaybackState(), Playing);
+    QCOMPARE(real->show.PlaybackState(), Playing);
     // The replaced play's notification does not end the new one.
     QTest::qWait(300);
-    QCOMPARE(show->PlaybackState(), Playing);
-    QVERIFY(stage->isVisible());
-    QCOMPARE(player->fileName(), second);
-    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
-    QVERIFY(!stage->isVisible());
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QVERIFY(real->stage.isVisible());
+    QCOMPARE(real->player.fileName(), second);
+    QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Idle, 10000);
+    QVERIFY(!real->stage.isVisible());
 }
 
 void TestSequencer::movieThatCannotBeOpened_data() {
@@ -340,23 +333,23 @@ void TestSequencer::movieThatCannotBeOpened() {
         // A truncated movie may still open: then it plays what it has, and that is fine too.
         ClearModalActions();
         QVERIFY(path.contains(QStringLiteral("runcated")));
-        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Idle, 10000);
         return;
     }
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune"));
     QVERIFY(texts.size() >= 2 && !texts.at(1).isEmpty());
-    QVERIFY(!stage->isVisible());
+    QVERIFY(!real->stage.isVisible());
     QCOMPARE(stageShows.shows, automatic ? 0 : 1);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(show->MovieActive());
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(real->show.MovieActive());
 }
 
 void TestSequencer::moreItemsKeepTheStageUp() {
-    show->setMoreItemsFollow(true);
+    real->show.setMoreItemsFollow(true);
     play(Fixture(FixtureKind::VideoOnly));
-    QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Idle, 10000);
-    QVERIFY(stage->isVisible());
-    QVERIFY(!show->MovieActive());
+    QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Idle, 10000);
+    QVERIFY(real->stage.isVisible());
+    QVERIFY(!real->show.MovieActive());
 }
 
 void TestSequencer::failedOpenEndsThePlayItReplaced_data() {
@@ -371,20 +364,20 @@ void TestSequencer::failedOpenEndsThePlayItReplaced() {
     QFETCH(bool, automatic);
     PlayerSettings.MovieAuto = automatic;
     play(Fixture(FixtureKind::VideoOnly));
-    QCOMPARE(show->PlaybackState(), Playing);
+    QCOMPARE(real->show.PlaybackState(), Playing);
     PressOnNextModal(QStringLiteral("OK"));
     play(Fixture(FixtureKind::NotAMovie));
     QCOMPARE(PendingModalActions(), 0);
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(!stage->isVisible());
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(!real->stage.isVisible());
     QVERIFY(CursorShownMemory);
 
     PlayerSettings.KeyWait = true;
     play(Fixture(FixtureKind::VideoOnly));
-    QCOMPARE(show->PlaybackState(), Cued);
-    QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(show->PlaybackState(), Playing);
-    QVERIFY(!stage->Panel1->isHidden());
+    QCOMPARE(real->show.PlaybackState(), Cued);
+    QTest::keyClick(&real->stage, Qt::Key_Space);
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QVERIFY(!real->stage.Panel1->isHidden());
 }
 
 void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey_data() {
@@ -395,23 +388,23 @@ void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey_data() {
 
 void TestSequencer::cuedMovieReplacingAnotherStartsAtTheKey() {
     QFETCH(bool, held);
-    show->setAnalysisArmed(true);
+    real->show.setAnalysisArmed(true);
     PlayerSettings.AfterKey = held;
     play(Fixture(FixtureKind::VideoOnly));
     if (held)
-        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Holding, 10000);
     PlayerSettings.KeyWait = true;
     const QString cued = Fixture(FixtureKind::SolidColour);
     play(cued);
     // The play or hold it replaced is over, and so is its analysis.
-    QCOMPARE(show->PlaybackState(), Cued);
+    QCOMPARE(real->show.PlaybackState(), Cued);
     QCOMPARE(analysesFinished, 1);
-    QVERIFY(stage->isVisible());
-    QVERIFY(stage->Panel1->isHidden());
-    QTest::keyClick(stage.get(), Qt::Key_Space);
-    QCOMPARE(show->PlaybackState(), Playing);
-    QCOMPARE(player->fileName(), cued);
-    QVERIFY(!stage->Panel1->isHidden());
+    QVERIFY(real->stage.isVisible());
+    QVERIFY(real->stage.Panel1->isHidden());
+    QTest::keyClick(&real->stage, Qt::Key_Space);
+    QCOMPARE(real->show.PlaybackState(), Playing);
+    QCOMPARE(real->player.fileName(), cued);
+    QVERIFY(!real->stage.Panel1->isHidden());
 }
 
 void TestSequencer::settingsSwitchedMeanwhileStrandNothing_data() {
@@ -429,16 +422,16 @@ void TestSequencer::settingsSwitchedMeanwhileStrandNothing() {
     play(Fixture(FixtureKind::VideoOnly));
     if (cue) {
         PlayerSettings.KeyWait = false;
-        QTest::keyClick(stage.get(), Qt::Key_Space);
-        QCOMPARE(show->PlaybackState(), Playing);
-        QTest::keyClick(stage.get(), Qt::Key_Space);
+        QTest::keyClick(&real->stage, Qt::Key_Space);
+        QCOMPARE(real->show.PlaybackState(), Playing);
+        QTest::keyClick(&real->stage, Qt::Key_Space);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(show->PlaybackState(), Holding, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(real->show.PlaybackState(), Holding, 10000);
         PlayerSettings.AfterKey = false;
-        QTest::keyClick(stage.get(), Qt::Key_Space);
+        QTest::keyClick(&real->stage, Qt::Key_Space);
     }
-    QCOMPARE(show->PlaybackState(), Idle);
-    QVERIFY(!stage->isVisible());
+    QCOMPARE(real->show.PlaybackState(), Idle);
+    QVERIFY(!real->stage.isVisible());
     QVERIFY(CursorShownMemory);
 }
 

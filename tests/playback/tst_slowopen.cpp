@@ -9,6 +9,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
+#include "support/playerstage.h"
 #include "support/slowfilesrc.h"
 #include "support/testenv.h"
 
@@ -49,10 +50,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestEnvironment> env_;
-    std::unique_ptr<ShowState> show_;
-    std::unique_ptr<TBlackWin> stage_;
-    std::unique_ptr<TMediaPlayer> player_;
-    std::unique_ptr<PlaybackSequencer> sequencer_;
+    std::unique_ptr<PlayerStage> real_;
     QString movie_;
 };
 
@@ -69,18 +67,12 @@ void TestSlowOpen::init() {
     PlayerSettings.MovieShowY = 0;
     PlayerSettings.MovieSizeX = 320;
     PlayerSettings.MovieSizeY = 240;
-    show_ = std::make_unique<ShowState>();
-    stage_ = std::make_unique<TBlackWin>(*show_);
-    player_ = std::make_unique<TMediaPlayer>();
-    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    real_ = std::make_unique<PlayerStage>();
 }
 
 void TestSlowOpen::cleanup() {
     UseSlowFileSource(0);
-    sequencer_.reset();
-    player_.reset();
-    stage_.reset();
-    show_.reset();
+    real_.reset();
     env_.reset();
     QCOMPARE(PendingModalActions(), 0);
 }
@@ -99,47 +91,47 @@ void TestSlowOpen::interfaceAnswersWhileTheFileIsSlow() {
     AnswerWatch watch;
     QElapsedTimer sinceCall;
     sinceCall.start();
-    sequencer_->MoviePlay(movie_);
+    real_->sequencer.MoviePlay(movie_);
     QVERIFY2(sinceCall.elapsed() < 500, qPrintable(QString::number(sinceCall.elapsed())));
-    QCOMPARE(show_->PlaybackState(), Opening);
-    QCOMPARE(stage_->isVisible(), !automatic);
-    QTRY_COMPARE_WITH_TIMEOUT(show_->PlaybackState(), Playing, 9000);
+    QCOMPARE(real_->show.PlaybackState(), Opening);
+    QCOMPARE(real_->stage.isVisible(), !automatic);
+    QTRY_COMPARE_WITH_TIMEOUT(real_->show.PlaybackState(), Playing, 9000);
     QVERIFY2(sinceCall.elapsed() >= 4900, qPrintable(QString::number(sinceCall.elapsed())));
     QVERIFY2(watch.longestMs() < 300, qPrintable(QString::number(watch.longestMs())));
-    QVERIFY(stage_->isVisible());
+    QVERIFY(real_->stage.isVisible());
     // The movie's picture on the stage.
-    QTRY_VERIFY_WITH_TIMEOUT(stage_->grab().toImage().pixelColor(160, 120) != QColor(Qt::black),
-                             3000);
-    QTest::keyClick(stage_.get(), Qt::Key_Space);
-    QCOMPARE(show_->PlaybackState(), Idle);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        real_->stage.grab().toImage().pixelColor(160, 120) != QColor(Qt::black), 3000);
+    QTest::keyClick(&real_->stage, Qt::Key_Space);
+    QCOMPARE(real_->show.PlaybackState(), Idle);
 }
 
 // The stop input during the open takes the stage down at once; the file's late answer changes
 // nothing.
 void TestSlowOpen::stopInputGivesUpTheOpen() {
     UseSlowFileSource(3000);
-    QSignalSpy ended(sequencer_.get(), &PlaybackSequencer::playEnded);
-    sequencer_->MoviePlay(movie_);
-    QCOMPARE(show_->PlaybackState(), Opening);
+    QSignalSpy ended(&real_->sequencer, &PlaybackSequencer::playEnded);
+    real_->sequencer.MoviePlay(movie_);
+    QCOMPARE(real_->show.PlaybackState(), Opening);
     QTest::qWait(300);
-    QVERIFY(stage_->isVisible());
-    QTest::keyClick(stage_.get(), Qt::Key_Space);
-    QCOMPARE(show_->PlaybackState(), Idle);
-    QVERIFY(!stage_->isVisible());
+    QVERIFY(real_->stage.isVisible());
+    QTest::keyClick(&real_->stage, Qt::Key_Space);
+    QCOMPARE(real_->show.PlaybackState(), Idle);
+    QVERIFY(!real_->stage.isVisible());
     QCOMPARE(ended.count(), 1);
-    QVERIFY(!player_->isOpen());
+    QVERIFY(!real_->player.isOpen());
     // The file answers meanwhile: nothing plays, nothing is said.
     QTest::qWait(4000);
-    QCOMPARE(show_->PlaybackState(), Idle);
-    QVERIFY(!stage_->isVisible());
-    QVERIFY(!player_->isOpen());
+    QCOMPARE(real_->show.PlaybackState(), Idle);
+    QVERIFY(!real_->stage.isVisible());
+    QVERIFY(!real_->player.isOpen());
     QVERIFY(!QApplication::activeModalWidget());
 
     // The next movie plays as ever.
     UseSlowFileSource(0);
-    sequencer_->MoviePlay(movie_);
-    QTRY_COMPARE_WITH_TIMEOUT(show_->PlaybackState(), Playing, 5000);
-    QTest::keyClick(stage_.get(), Qt::Key_Space);
+    real_->sequencer.MoviePlay(movie_);
+    QTRY_COMPARE_WITH_TIMEOUT(real_->show.PlaybackState(), Playing, 5000);
+    QTest::keyClick(&real_->stage, Qt::Key_Space);
 }
 
 // A file with no answer in 10 s is given up: the operator is told which, and the interface
@@ -151,7 +143,7 @@ void TestSlowOpen::fileThatNeverAnswersIsGivenUp() {
     PressOnNextModal(QStringLiteral("OK"), &texts);
     QElapsedTimer sinceCall;
     sinceCall.start();
-    sequencer_->MoviePlay(movie_);
+    real_->sequencer.MoviePlay(movie_);
     QTRY_COMPARE_WITH_TIMEOUT(PendingModalActions(), 0, 13000);
     const qint64 saidAfter = sinceCall.elapsed();
     // The wait is timed coarsely: up to 5 % early.
@@ -160,8 +152,8 @@ void TestSlowOpen::fileThatNeverAnswersIsGivenUp() {
     QVERIFY2(texts.value(1).contains(QFileInfo(movie_).fileName()) &&
                  texts.value(1).contains(QStringLiteral("10 秒待っても")),
              qPrintable(texts.join(QLatin1Char('|'))));
-    QTRY_COMPARE(show_->PlaybackState(), Idle);
-    QVERIFY(!stage_->isVisible());
+    QTRY_COMPARE(real_->show.PlaybackState(), Idle);
+    QVERIFY(!real_->stage.isVisible());
 }
 
 QTEST_MAIN(TestSlowOpen)

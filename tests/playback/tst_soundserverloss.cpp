@@ -9,6 +9,7 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
@@ -28,10 +29,8 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     PlayerSettings.DirectDrawUse = false;
     PlayerSettings.WinSizeX = 320;
     PlayerSettings.WinSizeY = 240;
-    ShowState show;
-    TBlackWin stage(show);
-    TMediaPlayer player;
-    PlaybackSequencer sequencer(show, player, stage);
+    PlayerStage real;
+    auto& [show, stage, player, sequencer] = real;
     const QString movie = Fixture(FixtureKind::ColourSteps);
     QVERIFY(!movie.isEmpty());
     sequencer.MoviePlay(movie);
