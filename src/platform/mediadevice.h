@@ -22,9 +22,11 @@ public:
     virtual QWidget* display() const = 0;
     // Closes an open device first; Error() is 0 on success, and the call returns normally.
     virtual void Open() = 0;
-    // As Open, without waiting for the file: returns at once, and exactly one OnOpened follows,
-    // with Error() saying how the open went, unless Close or another open comes first (then
-    // none). Until then isOpen() is false.
+    // As Open, without waiting for the file: exactly one OnOpened follows (a double may answer
+    // before the call returns) with the open's serial number. While that is still lastOpen(),
+    // Error() says how the open went; an open that Close or another open (Open, BeginOpen) replaced
+    // is answered too, and then the device belongs to whatever replaced it. Until the answer
+    // isOpen() is false.
     virtual void BeginOpen() = 0;
     // Nothing when no device is open.
     virtual void Close() = 0;
@@ -43,10 +45,14 @@ public:
     virtual bool isOpen() const = 0;
     // Serial number of the most recent Play with Notify set; a notification carries it.
     virtual quint64 lastPlay() const = 0;
+    // Serial number of the most recent open, Open or BeginOpen, counting up by one from 1; a
+    // background open's OnOpened carries its own.
+    virtual quint64 lastOpen() const = 0;
 
 Q_SIGNALS:
     // One completion notification, delivered on the interface thread.
     void OnNotify(quint64 play);
-    // The open BeginOpen started has succeeded or failed; delivered on the interface thread.
-    void OnOpened();
+    // The open numbered open that BeginOpen started is over: it succeeded, failed or was
+    // replaced. Delivered on the interface thread.
+    void OnOpened(quint64 open);
 };

@@ -210,8 +210,10 @@ public:
     bool failed = false;
     // Set from the streaming threads when the first buffer reaches a sink.
     std::atomic<bool> carriedData{false};
-    // Counts the opens and closes: an OnOpened is delivered only while its open is the latest.
-    quint64 openSerial = 0;
+    // Serial number of the latest open (Open or BeginOpen), and of the background open still owed
+    // its OnOpened (0: none).
+    quint64 lastOpen = 0;
+    quint64 pendingOpen = 0;
     // The background open in progress; empty when none.
     std::shared_ptr<OpenJob> openJob;
     QTimer openTimer;
@@ -394,17 +396,14 @@ void TMediaPlayer::Private::openFailed(const GstFailure& failure) {
     announceOpened();
 }
 
-// Tells the owner, from the event loop, that the latest open is over; an open that a close or
-// another open has replaced meanwhile is not told.
+// Tells the owner, from the event loop, that the background open owed an answer is over: done,
+// failed, or replaced by a close or another open.
 void TMediaPlayer::Private::announceOpened() {
-    openJob.reset();
-    openTimer.stop();
+    if (pendingOpen == 0)
+        return;
+    // Queued on the player itself: dropped, never delivered, once the player is destroyed.
     QMetaObject::invokeMethod(
-        &q,
-        [this, serial = openSerial] {
-            if (serial == openSerial)
-                Q_EMIT q.OnOpened();
-        },
+        &q, [player = &q, open = std::exchange(pendingOpen, 0)] { Q_EMIT player->OnOpened(open); },
         Qt::QueuedConnection);
 }
 
@@ -557,6 +556,7 @@ void TMediaPlayer::Private::openReady() {
         return;
     }
     openJob.reset();
+    openTimer.stop();
     finishOpen();
     succeed();
     qCDebug(lcPlatform) << "opened" << fileName;
@@ -626,6 +626,7 @@ QWidget* TMediaPlayer::display() const {
 void TMediaPlayer::Open() {
     d->takeNotify(false);
     Close();
+    ++d->lastOpen;
     if (d->open())
         d->succeed();
     qCDebug(lcPlatform) << "open" << d->fileName << "error" << d->error;
@@ -634,14 +635,16 @@ void TMediaPlayer::Open() {
 void TMediaPlayer::BeginOpen() {
     d->takeNotify(false);
     Close();
-    qCDebug(lcPlatform) << "opening" << d->fileName;
+    d->pendingOpen = d->lastOpen = d->lastOpen + 1;
+    qCDebug(lcPlatform) << "opening" << d->lastOpen << d->fileName;
     d->beginOpen();
 }
 
 void TMediaPlayer::Close() {
     d->takeNotify(false);
     d->succeed();
-    ++d->openSerial;
+    // A background open still under way is over, replaced.
+    d->announceOpened();
     if (!d->pipeline)
         return;
     d->settlePending();
@@ -736,4 +739,8 @@ bool TMediaPlayer::isOpen() const {
 
 quint64 TMediaPlayer::lastPlay() const {
     return d->lastPlay;
+}
+
+quint64 TMediaPlayer::lastOpen() const {
+    return d->lastOpen;
 }

@@ -41,7 +41,8 @@ public:
     // Error() is 0 on success; the call returns normally either way.
     void Open() override;
     // As Open, in the background: the file's first look and the preroll run on a GStreamer
-    // thread, and OnOpened follows (at the latest when the open's wait is over).
+    // thread, and OnOpened follows (at the latest when the open's wait is over, at once when a
+    // close or another open replaces it).
     void BeginOpen() override;
     // Nothing when no device is open.
     void Close() override;
@@ -78,6 +79,7 @@ public:
     // Serial number of the most recent Play with Notify set (0 before the first); a completion
     // notification carries the serial of the play it ends.
     quint64 lastPlay() const override;
+    quint64 lastOpen() const override;
 
 Q_SIGNALS:
     // After each frame has been painted into the Display widget.

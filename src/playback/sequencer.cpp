@@ -51,12 +51,24 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     player_.setDisplay(stage_.Panel1);
     stage_.Panel1->hide();
     show_.setPlaybackState(Opening);
+    // Known before the call: a device may answer an open that it can settle at once from within.
+    currentOpen_ = player_.lastOpen() + 1;
     player_.BeginOpen();
 }
 
-void PlaybackSequencer::movieOpened() {
-    if (show_.PlaybackState() != Opening)
+void PlaybackSequencer::movieOpened(quint64 open) {
+    if (open != currentOpen_ || show_.PlaybackState() != Opening)
         return;
+    currentOpen_ = 0;
+    if (open != player_.lastOpen() || (player_.Error() == 0 && !player_.isOpen())) {
+        // Another command (Info) took the device meanwhile: this play is over, as one whose
+        // device is closed under it.
+        show_.setPlaybackState(Idle);
+        if (!show_.MoreItemsFollow())
+            stage_.hideStage();
+        Q_EMIT playEnded();
+        return;
+    }
     const quint64 call = moviePlayCalls_;
     if (player_.Error() != 0) {
         stage_.hideStage();
@@ -109,6 +121,7 @@ void PlaybackSequencer::endReplacedPlay() {
     // The new movie's open closes the device of whatever was cued, playing or held: that play is
     // over, and its notification no longer ends anything. A blank held gives way too.
     currentPlay_ = 0;
+    currentOpen_ = 0;
     switch (show_.PlaybackState()) {
     case Playing:
     case Holding:
@@ -191,6 +204,7 @@ void PlaybackSequencer::StageStartStop() {
     case Opening:
         // A movie still opening is given up, however long its file takes to answer.
         show_.setPlaybackState(Idle);
+        currentOpen_ = 0;
         player_.Close();
         stage_.hideStage();
         show_.setMoreItemsFollow(false);

@@ -39,7 +39,7 @@ Q_SIGNALS:
 
 private:
     // The movie MoviePlay took up has opened, or failed to: it is placed and cued or played.
-    void movieOpened();
+    void movieOpened(quint64 open);
     void endReplacedPlay();
     void playCued();
     // The show goes back to Idle after a play.
@@ -52,6 +52,8 @@ private:
     TBlackWin& stage_;
     // The play whose end the sequencer waits for; 0 while none is current.
     quint64 currentPlay_ = 0;
+    // The background open whose answer the sequencer waits for; 0 while none is current.
+    quint64 currentOpen_ = 0;
     // Counts the calls of MoviePlay: a box (the display mode, a movie too large) runs a nested
     // loop, in which a newer movie may take over or the stage may go.
     quint64 moviePlayCalls_ = 0;

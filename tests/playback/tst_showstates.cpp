@@ -52,7 +52,8 @@ private:
     // Runs one step: play, other, fail (a file that cannot be opened), key (the start/stop
     // input), end (the play reaches its end), stale (a notification of an earlier play),
     // blank (a playlist run holds a blank), slow (later opens answer only at opened),
-    // opened (the open under way answers), keywait-off, afterkey-off.
+    // opened (the open under way answers), info (another command opens a file in the player),
+    // keywait-off, afterkey-off.
     void step(const QString& name);
 
     std::unique_ptr<TestEnvironment> env_;
@@ -102,6 +103,9 @@ void TestShowStates::step(const QString& name) {
         doubled_->player.opensLater = true;
     } else if (name == QLatin1String("opened")) {
         doubled_->player.finishOpen();
+    } else if (name == QLatin1String("info")) {
+        doubled_->player.setFileName(Other);
+        doubled_->player.Open();
     } else if (name == QLatin1String("keywait-off")) {
         PlayerSettings.KeyWait = false;
     } else if (name == QLatin1String("afterkey-off")) {
@@ -178,6 +182,12 @@ void TestShowStates::transitions_data() {
     QTest::newRow("an open that answers after the key changes nothing")
         << false << false << false << "slow play key opened"
         << Outcome{Idle, false, true, false, 1, false, false};
+    QTest::newRow("Info during an open ends the play")
+        << false << false << false << "slow play info"
+        << Outcome{Idle, false, true, false, 1, true, false};
+    QTest::newRow("Info during an open of a run's row keeps the stage")
+        << false << false << true << "slow play info"
+        << Outcome{Idle, true, true, true, 1, true, false};
     QTest::newRow("a newer movie replaces one still opening")
         << true << false << false << "slow play other opened"
         << Outcome{Cued, true, true, false, 0, true, false};

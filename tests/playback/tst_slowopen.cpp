@@ -46,6 +46,7 @@ private Q_SLOTS:
     void interfaceAnswersWhileTheFileIsSlow_data();
     void interfaceAnswersWhileTheFileIsSlow();
     void stopInputGivesUpTheOpen();
+    void infoDuringTheOpenEndsThePlay();
     void fileThatNeverAnswersIsGivenUp();
 
 private:
@@ -132,6 +133,27 @@ void TestSlowOpen::stopInputGivesUpTheOpen() {
     real_->sequencer.MoviePlay(movie_);
     QTRY_COMPARE_WITH_TIMEOUT(real_->show.PlaybackState(), Playing, 5000);
     QTest::keyClick(&real_->stage, Qt::Key_Space);
+}
+
+// The information command takes the player for a look at another file while the movie still
+// opens: the play is over, as when the command closes a playing movie, and nothing is left waiting.
+void TestSlowOpen::infoDuringTheOpenEndsThePlay() {
+    UseSlowFileSource(3000);
+    QSignalSpy ended(&real_->sequencer, &PlaybackSequencer::playEnded);
+    real_->sequencer.MoviePlay(movie_);
+    QTest::qWait(300);
+    UseSlowFileSource(0);
+    real_->player.setFileName(Fixture(FixtureKind::MotionJpegAvi));
+    real_->player.Open();
+    QCOMPARE(real_->player.Error(), 0);
+    QTRY_COMPARE(real_->show.PlaybackState(), Idle);
+    QVERIFY(!real_->stage.isVisible());
+    QCOMPARE(ended.count(), 1);
+    real_->player.Close();
+    // The slow file's late answer changes nothing.
+    QTest::qWait(3500);
+    QCOMPARE(real_->show.PlaybackState(), Idle);
+    QVERIFY(!real_->stage.isVisible());
 }
 
 // A file with no answer in 10 s is given up: the operator is told which, and the interface

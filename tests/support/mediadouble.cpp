@@ -1,6 +1,7 @@
 #include "mediadouble.h"
 
 #include <stdexcept>
+#include <utility>
 
 void MediaDouble::finishPlay() {
     const quint64 play = pending_;
@@ -19,6 +20,11 @@ void MediaDouble::settle() {
 
 void MediaDouble::Open() {
     Close();
+    ++lastOpen_;
+    openNow();
+}
+
+void MediaDouble::openNow() {
     notify_.reset();
     if (broken.contains(fileName_)) {
         error_ = 263;
@@ -32,22 +38,27 @@ void MediaDouble::Open() {
 
 void MediaDouble::BeginOpen() {
     Close();
-    openingSerial_ = openSerial_;
+    pendingOpen_ = ++lastOpen_;
     if (!opensLater)
         finishOpen();
 }
 
 void MediaDouble::finishOpen() {
-    if (openingSerial_ == 0)
+    const quint64 open = std::exchange(pendingOpen_, 0);
+    if (open == 0)
         return;
-    openingSerial_ = 0;
-    Open();
-    Q_EMIT OnOpened();
+    openNow();
+    Q_EMIT OnOpened(open);
+}
+
+void MediaDouble::settleOpen() {
+    if (const quint64 open = std::exchange(pendingOpen_, 0))
+        QMetaObject::invokeMethod(
+            this, [this, open] { Q_EMIT OnOpened(open); }, Qt::QueuedConnection);
 }
 
 void MediaDouble::Close() {
-    ++openSerial_;
-    openingSerial_ = 0;
+    settleOpen();
     notify_.reset();
     error_ = 0;
     settle();

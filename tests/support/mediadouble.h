@@ -30,7 +30,7 @@ public:
     void finishPlay();
     // The background open under way answers.
     void finishOpen();
-    bool opening() const { return openingSerial_ != 0; }
+    bool opening() const { return pendingOpen_ != 0; }
     bool playing() const { return pending_ != 0; }
     QString fileName() const { return fileName_; }
     QRect displayRectSet() const { return rect_; }
@@ -50,6 +50,7 @@ public:
     QString ErrorMessage() const override;
     bool isOpen() const override { return open_; }
     quint64 lastPlay() const override { return lastPlay_; }
+    quint64 lastOpen() const override { return lastOpen_; }
 
 private:
     // Posts the notification of a play still owed one.
@@ -63,7 +64,12 @@ private:
     QRect rect_;
     quint64 lastPlay_ = 0;
     quint64 pending_ = 0;
-    quint64 openSerial_ = 0;
+    // Opens the file now, as Open does once the device is closed.
+    void openNow();
+    // Posts the answer of a background open replaced before it answered.
+    void settleOpen();
+
+    quint64 lastOpen_ = 0;
     // The background open under way; 0 when none.
-    quint64 openingSerial_ = 0;
+    quint64 pendingOpen_ = 0;
 };
