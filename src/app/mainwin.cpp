@@ -53,6 +53,7 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
 
     connect(Open1, &QAction::triggered, this, &TMainWin::Open1Click);
     connect(Info1, &QAction::triggered, this, &TMainWin::Info1Click);
+    connect(MediaPlayer1, &MediaDevice::OnOpened, this, &TMainWin::infoOpened);
     connect(List1, &QAction::triggered, this, &TMainWin::List1Click);
     connect(Exit1, &QAction::triggered, this, &TMainWin::Exit1Click);
     connect(option1, &QAction::triggered, this, &TMainWin::option1Click);
@@ -152,18 +153,32 @@ void TMainWin::Info1Click() {
     const QString path = runOpenDialog();
     if (path.isEmpty())
         return;
+    // Opened in the background, as for the stage: a file slow to answer holds up no window.
     MediaPlayer1->setFileName(path);
     MediaPlayer1->setDisplay(nullptr);
-    MediaPlayer1->Open();
+    infoPath_ = path;
+    infoOpen_ = MediaPlayer1->lastOpen() + 1;
+    MediaPlayer1->BeginOpen();
+}
+
+void TMainWin::infoOpened(quint64 open) {
+    if (open != infoOpen_)
+        return;
+    infoOpen_ = 0;
+    // A movie played meanwhile has the player now.
+    if (open != MediaPlayer1->lastOpen() || ending_)
+        return;
     if (MediaPlayer1->Error() != 0) {
         ShowMessage(MediaPlayer1->ErrorMessage());
         return;
     }
     const QRect rect = MediaPlayer1->DisplayRect();
-    parts_->info.ShowMovie(path, rect.width() - rect.left(), rect.height() - rect.top(),
+    parts_->info.ShowMovie(infoPath_, rect.width() - rect.left(), rect.height() - rect.top(),
                            MediaPlayer1->Length());
     parts_->info.exec();
-    MediaPlayer1->Close();
+    // Closed unless a movie played from the dialog's time took the player.
+    if (MediaPlayer1->lastOpen() == open)
+        MediaPlayer1->Close();
 }
 
 void TMainWin::List1Click() {

@@ -73,6 +73,8 @@ private:
     void FormShow();
     // Runs OpenDialog1; the chosen path, or empty when cancelled.
     QString runOpenDialog();
+    // The file Info opened in the background has opened, or failed to: its information is shown.
+    void infoOpened(quint64 open);
 
     QStringList arguments_;
     std::optional<MainWinParts> parts_;
@@ -81,4 +83,7 @@ private:
     bool ending_ = false;
     // A run started from the playlist window is on: the window opens again at its end.
     bool reopenPlaylist_ = false;
+    // The open the Info command waits for (0: none), and its file.
+    quint64 infoOpen_ = 0;
+    QString infoPath_;
 };

@@ -10,9 +10,11 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/modalguard.h"
+#include "support/slowfilesrc.h"
 #include "support/testenv.h"
 #include "support/typing.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void infoCommandOnMovie_data();
     void infoCommandOnMovie();
     void infoCommandCancelled();
+    void infoOnASlowFileHoldsUpNothing();
     void infoCommandOnBrokenFile();
     void aboutBox();
     void openingNoticeOverPlaylist();
@@ -218,6 +221,8 @@ void TestInfoDialogs::infoCommandOnMovie() {
     });
     GuardUnexpectedModals(&unexpected);
     main.Info1->trigger();
+    // The file opens in the background; the dialog follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!shownName.isEmpty(), 10000);
 
     QCOMPARE(unexpected, QStringList{});
     QCOMPARE(shownName, path);
@@ -243,6 +248,26 @@ void TestInfoDialogs::infoCommandCancelled() {
     QCOMPARE(unexpected, QStringList{});
 }
 
+// A file that answers only after 3 s: the command returns at once, the program answers
+// meanwhile, and the information comes when the file has answered.
+void TestInfoDialogs::infoOnASlowFileHoldsUpNothing() {
+    UseSlowFileSource(3000);
+    chooseFile(Fixture(FixtureKind::MotionJpegAvi));
+    bool shown = false;
+    OnNextModal([&shown, info = &windows_->info()](QWidget* modal) {
+        shown = modal == info;
+        info->Button1->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    windows_->main().Info1->trigger();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 8000);
+    QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+    UseSlowFileSource(0);
+    QVERIFY(!windows_->main().MediaPlayer1->isOpen());
+}
+
 void TestInfoDialogs::infoCommandOnBrokenFile() {
     TMainWin& main = windows_->main();
     Tinfo& info = windows_->info();
@@ -259,6 +284,7 @@ void TestInfoDialogs::infoCommandOnBrokenFile() {
     PressOnNextModal(QStringLiteral("OK"), &boxTexts);
     GuardUnexpectedModals(&unexpected);
     main.Info1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!boxTexts.isEmpty(), 10000);
 
     // Only the player's own error text, in a plain box; the information dialog stays away.
     QCOMPARE(unexpected, QStringList{});
