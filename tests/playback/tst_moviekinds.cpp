@@ -22,11 +22,13 @@ namespace {
 
 // The channel counts of the streams the sound server is playing now.
 QList<int> channelsOnTheServer(const TestPulseServer& server) {
-    const QString listing =
-        QString::fromUtf8(server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}));
-    static const QRegularExpression spec(QStringLiteral("Sample Specification: \\S+ (\\d+)ch"));
+    // One line a stream: "index sink client driver format channels rate", as "... s16le 2ch
+    // 48000Hz".
+    const QString listing = QString::fromUtf8(server.pactl(
+        {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}));
+    static const QRegularExpression channelCount(QStringLiteral("\\s(\\d+)ch\\s"));
     QList<int> channels;
-    for (auto it = spec.globalMatch(listing); it.hasNext();)
+    for (auto it = channelCount.globalMatch(listing); it.hasNext();)
         channels << it.next().captured(1).toInt();
     return channels;
 }
