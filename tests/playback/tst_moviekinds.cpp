@@ -72,6 +72,10 @@ void TestMovieKinds::eachKindOnTheStage_data() {
     QTest::newRow("7.1 PCM in QuickTime, no positions, no picture: stereo")
         << Fixture(FixtureKind::CentreOnly71Pcm) << false << 2 << QSize(0, 0) << QRect()
         << QString();
+    QTest::newRow("7.1 AAC: stereo")
+        << Fixture(FixtureKind::Aac71) << false << 2 << QSize(0, 0) << QRect() << QString();
+    QTest::newRow("5.1 AC-3: stereo")
+        << Fixture(FixtureKind::Ac351) << false << 2 << QSize(0, 0) << QRect() << QString();
     QTest::newRow("turned 90 degrees by its matrix: shown upright")
         << Fixture(FixtureKind::TurnedLeft) << false << 0 << QSize(240, 320)
         << QRect(200, 80, 240, 320) << QString();

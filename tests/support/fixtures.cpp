@@ -134,6 +134,12 @@ const Recipe& recipeOf(FixtureKind kind) {
                                        "-pix_fmt yuv420p -c:a aac -b:a 192k {out}"},
         {"h264-1280x720", "mp4", {1280, 720, 1000, false}, "ffmpeg",
          FF_BARS("1280x720", "25", "1") " -c:v libx264 -preset ultrafast -pix_fmt yuv420p {out}"},
+        {"aac-7.1", "mp4", {0, 0, 2000, true}, "ffmpeg",
+         "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0|0|0:s=48000:d=2:channel_layout=7.1 "
+         "-c:a aac -b:a 256k {out}"},
+        {"ac3-5.1", "mkv", {0, 0, 2000, true}, "ffmpeg",
+         "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=48000:d=2:channel_layout=5.1 "
+         "-c:a ac3 {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

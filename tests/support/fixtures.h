@@ -104,6 +104,11 @@ enum class FixtureKind {
     H264Aac51,
     // MP4, H.264 1280 x 720 at 25 fps, 1.0 s, no sound: the colour bars. Larger than any stage.
     H264Hd,
+    // MP4, AAC 7.1 48 kHz, 2.0 s, no picture: 440 Hz at half of full scale in the centre only.
+    Aac71,
+    // Matroska, AC-3 5.1 48 kHz, 2.0 s, no picture: 440 Hz at half of full scale in the centre
+    // only.
+    Ac351,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)
