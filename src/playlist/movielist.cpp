@@ -91,6 +91,7 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent
 
     MediaPlayer = new TMediaPlayer(this);
     MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+    connect(MediaPlayer, &MediaDevice::OnOpened, this, &TMovieList::probed);
 
     connect(MovieAdd, &QPushButton::clicked, this, &TMovieList::MovieAddClick);
     connect(BlankAdd, &QPushButton::clicked, this, &TMovieList::BlankAddClick);
@@ -293,30 +294,45 @@ void TMovieList::showTotalTime() {
 }
 
 void TMovieList::AddMovie(const QString& path) {
+    toAdd_ << path;
+    if (toAdd_.size() == 1)
+        probeNext();
+}
+
+void TMovieList::probeNext() {
     Q_EMIT openingStarted();
-    QCoreApplication::processEvents();
-    MediaPlayer->setFileName(path);
-    MediaPlayer->Open();
+    MediaPlayer->setFileName(toAdd_.constFirst());
+    probeOpen_ = MediaPlayer->lastOpen() + 1;
+    MediaPlayer->BeginOpen();
+}
+
+void TMovieList::probed(quint64 open) {
+    if (open != probeOpen_ || toAdd_.isEmpty())
+        return;
+    probeOpen_ = 0;
+    const QString path = toAdd_.constFirst();
     if (MediaPlayer->Error() != 0) {
         ShowMessage(MediaPlayer->ErrorMessage());
-        Q_EMIT openingEnded();
-        return;
+    } else {
+        bool appended = false;
+        QTreeWidgetItem* item = insertRow(&appended);
+        const QRect rect = MediaPlayer->DisplayRect();
+        const QSize natural(rect.width() - rect.left(), rect.height() - rect.top());
+        const NewMoviePlacement placement = PlacementForNewMovie(natural, PlayerSettings);
+        if (placement.tooLarge)
+            ShowListError(MovieTooLarge);
+        const int32_t lengthMs = MediaPlayer->Length();
+        setRow(item, NewMovieItem(path, lengthMs, natural, placement.shown, placement.position,
+                                  GetMasterVolume(), GetWaveVolume()));
+        addToTotalTime(lengthMs);
+        MediaPlayer->Close();
+        if (appended)
+            scrollToEnd();
     }
-    bool appended = false;
-    QTreeWidgetItem* item = insertRow(&appended);
-    const QRect rect = MediaPlayer->DisplayRect();
-    const QSize natural(rect.width() - rect.left(), rect.height() - rect.top());
-    const NewMoviePlacement placement = PlacementForNewMovie(natural, PlayerSettings);
-    if (placement.tooLarge)
-        ShowListError(MovieTooLarge);
-    const int32_t lengthMs = MediaPlayer->Length();
-    setRow(item, NewMovieItem(path, lengthMs, natural, placement.shown, placement.position,
-                              GetMasterVolume(), GetWaveVolume()));
-    addToTotalTime(lengthMs);
-    MediaPlayer->Close();
-    if (appended)
-        scrollToEnd();
+    toAdd_.removeFirst();
     Q_EMIT openingEnded();
+    if (!toAdd_.isEmpty())
+        probeNext();
 }
 
 void TMovieList::MovieAddClick() {

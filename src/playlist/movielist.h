@@ -47,8 +47,12 @@ public:
     LazyFileDialog LoadDialog;
 
     // Probes the movie file and inserts its row at the insertion point, with its placement and the
-    // mixer's current volumes. A file that cannot be opened is reported and adds nothing.
+    // mixer's current volumes. A file that cannot be opened is reported and adds nothing. The file
+    // is opened in the background: files added meanwhile wait their turn, in order, and the row
+    // comes when the file has answered.
     void AddMovie(const QString& path);
+    // Movie files are still being looked at for rows to add.
+    bool adding() const { return !toAdd_.isEmpty(); }
     void MovieAddClick();
     void BlankAddClick();
     void DeleteClick();
@@ -117,10 +121,17 @@ private:
     int64_t sumOfLengths() const;
     void editMovie(int index, PlaylistItem item);
     void editBlank(int index, PlaylistItem item);
+    // Opens the first file waiting to be added, in the background.
+    void probeNext();
+    // The probe numbered open has answered: the file's row is added, or the failure said.
+    void probed(quint64 open);
 
     TMovSetup& movSetup_;
     TBlankSet& blankSet_;
     TRowDrag* rowDrag_ = nullptr;
     ListViewRows* runRows_ = nullptr;
     std::optional<quint64> startRow_;
+    // The files waiting to be added, the first one being opened; and the number of its open.
+    QStringList toAdd_;
+    quint64 probeOpen_ = 0;
 };

@@ -15,12 +15,14 @@
 #include "support/mixersetup.h"
 #include "support/modal.h"
 #include "support/playlistwindow.h"
+#include "support/slowfilesrc.h"
 #include "support/testenv.h"
 #include "support/typing.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void addedMovieIsProbedAndPlaced();
     void unopenableMovieAddsNothing_data();
     void unopenableMovieAddsNothing();
+    void slowFileLeavesTheWindowAnswering();
     void movieAddDialog();
     void dropAddsEveryFileInOrder_data();
     void dropAddsEveryFileInOrder();
@@ -292,6 +295,7 @@ void TestMovieList::insertionPoint() {
             list_->BlankAddClick();
         else
             list_->AddMovie(movie(QStringLiteral("c")));
+        QVERIFY(WaitUntilAdded(*list_));
     }
     QStringList captions = CaptionsOf(*list_);
     captions.replaceInStrings(movie(QStringLiteral("c")), QStringLiteral("c"));
@@ -318,6 +322,7 @@ void TestMovieList::appendedRowComesIntoView() {
     // Scrolled back to the top, the next row appended still comes into view.
     view->verticalScrollBar()->setValue(0);
     list_->AddMovie(movie(QStringLiteral("a")));
+    QVERIFY(WaitUntilAdded(*list_));
     QVERIFY(lastRowShown());
     // A row inserted above a selection does not move the list.
     select(*list_, 0);
@@ -434,6 +439,7 @@ void TestMovieList::addedMovieIsProbedAndPlaced() {
     }
     const QString path = this->movie(movie);
     list_->AddMovie(path);
+    QVERIFY(WaitUntilAdded(*list_));
 
     if (code4)
         QCOMPARE(boxes, (QStringList{"Error",
@@ -471,12 +477,31 @@ void TestMovieList::unopenableMovieAddsNothing() {
         box->button(QMessageBox::Ok)->click();
     });
     list_->AddMovie(this->movie(movie));
+    QVERIFY(WaitUntilAdded(*list_));
     // The media error in a plain box while the notice is up; the notice goes afterwards.
     QCOMPARE(seen, (QStringList{"Kestrune", "0", "show"}));
     QCOMPARE(notices_, (QStringList{"show", "hide"}));
     QCOMPARE(CaptionsOf(*list_), QStringList{"before"});
     QCOMPARE(list_->TotalTime, 5000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:05.000"));
+}
+
+// A file that answers only after 3 s: the window goes on answering (a blank added meanwhile goes
+// in at once), and the movie's row comes when the file has answered.
+void TestMovieList::slowFileLeavesTheWindowAnswering() {
+    UseSlowFileSource(3000);
+    QElapsedTimer clock;
+    clock.start();
+    list_->AddMovie(movie(QStringLiteral("a")));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(list_->adding());
+    list_->BlankAddClick();
+    QCOMPARE(CaptionsOf(*list_), QStringList{BlankCaption});
+    QVERIFY(WaitUntilAdded(*list_));
+    UseSlowFileSource(0);
+    QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(CaptionsOf(*list_), (QStringList{BlankCaption, movie(QStringLiteral("a"))}));
+    QCOMPARE(notices_, (QStringList{"show", "hide"}));
 }
 
 void TestMovieList::movieAddDialog() {
@@ -489,6 +514,7 @@ void TestMovieList::movieAddDialog() {
     const QString path = movie(QStringLiteral("a"));
     ChooseFileInNextDialog(path);
     QTest::mouseClick(list_->MovieAdd, Qt::LeftButton);
+    QVERIFY(WaitUntilAdded(*list_));
     QCOMPARE(CaptionsOf(*list_), QStringList{path});
 }
 
@@ -530,6 +556,7 @@ void TestMovieList::dropAddsEveryFileInOrder() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list_, &drop);
+    QVERIFY(WaitUntilAdded(*list_));
     QVERIFY(drop.isAccepted());
 
     QTRY_COMPARE(notices_.count(QStringLiteral("hide")), dropped.size());
@@ -551,6 +578,7 @@ void TestMovieList::longDroppedPathTakenWhole() {
     QVERIFY(QFile::copy(movie(QStringLiteral("100x100")), path));
 
     list_->WMDropFiles({path});
+    QVERIFY(WaitUntilAdded(*list_));
     QCOMPARE(CaptionsOf(*list_), QStringList{path});
     QVERIFY(path.size() > 300);
     QCOMPARE(list_->row(0).subItems.value(SubMovieSize), QStringLiteral("100,100"));

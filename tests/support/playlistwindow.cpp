@@ -30,6 +30,10 @@ QStringList CaptionsOf(const TMovieList& list) {
     return captions;
 }
 
+bool WaitUntilAdded(const TMovieList& list, int timeoutMs) {
+    return QTest::qWaitFor([&list] { return !list.adding(); }, timeoutMs);
+}
+
 void ChooseFileInNextDialog(const QString& path) {
     OnNextModal([path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);

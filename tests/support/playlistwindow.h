@@ -30,6 +30,9 @@ struct PlaylistWindows {
 // Makes the playlist window and its item dialogs, shows the window and returns them once it is
 // on screen; null if it never shows.
 std::unique_ptr<PlaylistWindows> ShowPlaylistWindows();
+// Waits until the movies being added to the list have their rows (or were refused); false when
+// some are still being looked at after the time.
+bool WaitUntilAdded(const TMovieList& list, int timeoutMs = 15000);
 // Chooses the path in the next file dialog as a user typing it whole into the name box. The
 // dialog accepts from its own loop, so a question it asks (overwrite) can be answered too.
 void ChooseFileInNextDialog(const QString& path);
