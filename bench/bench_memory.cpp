@@ -3,8 +3,9 @@
 // KESTRUNE_BENCH_VIDEO_ONLY plays a movie without sound, which leaves the sound's path out.
 //
 // Figures: the resident memory after the warm-up (the first 20 plays) and at the end, and the
-// growth per play in between. Goal: under 1 KB a play after the warm-up. The allocator's free
-// memory settles slowly: KESTRUNE_BENCH_STARTS=600 gives the figure the growth tends to.
+// growth per play in between, and the resident memory every 100 plays. Goal: under 1 KB a play
+// after the warm-up. The growth settles over the first 200 or so plays: KESTRUNE_BENCH_STARTS=600
+// shows where it tends.
 
 #include "core/settingsstore.h"
 #include "core/showstate.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
         QTest::qWait(30);
         if (i + 1 == 20)
             afterWarmUp = residentKb();
+        // How the growth settles.
+        if ((i + 1) % 100 == 0)
+            std::printf("  after %d plays: %.0f KB\n", i + 1, residentKb());
     }
     const double atEnd = residentKb();
     std::printf("  resident after 20 plays %.0f KB, after %d plays %.0f KB: %.2f KB a play\n",
