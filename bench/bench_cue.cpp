@@ -16,6 +16,7 @@
 #include "support/fixtures.h"
 #include "support/median.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
@@ -65,10 +66,8 @@ int measure() {
     const QString movie = Fixture(FixtureKind::ColourSteps);
     if (movie.isEmpty())
         return 1;
-    ShowState show;
-    TBlackWin stage(show);
-    TMediaPlayer player;
-    PlaybackSequencer sequencer(show, player, stage);
+    PlayerStage real;
+    auto& [show, stage, player, sequencer] = real;
     Figures figures;
     QElapsedTimer clock;
     qint64 firstFrame = -1;

@@ -15,6 +15,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/opened.h"
+#include "support/playerstage.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -60,10 +61,8 @@ int main(int argc, char** argv) {
                                       : FixtureKind::MotionJpegAvi);
     if (movie.isEmpty())
         return 1;
-    ShowState show;
-    TBlackWin stage(show);
-    TMediaPlayer player;
-    PlaybackSequencer sequencer(show, player, stage);
+    PlayerStage real;
+    auto& [show, stage, player, sequencer] = real;
     const int count = plays();
     double afterWarmUp = 0;
     for (int i = 0; i < count; ++i) {
