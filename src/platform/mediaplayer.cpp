@@ -10,11 +10,13 @@
 #include "platform/platformlog.h"
 #include "platform/videopainter.h"
 #include "platform/videoturn.h"
+#include "platform/xvideooutput.h"
 
 #include <gst/base/gsttypefindhelper.h>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -64,6 +66,10 @@ const char* const NothingPlayableText = "このファイルには再生できる
 // decoded (native audio), since the output stage converts it itself and folds channels without
 // positions, which playbin's own converter refuses.
 constexpr guint PlayFlags = (1u << 0) | (1u << 1) | (1u << 5) | (1u << 9);
+// The picture as decoded too (native video), for the X output: it converts and scales in one place
+// of its own, and playbin's own scaler would shrink the frames to the size of its window before
+// the picture is placed.
+constexpr guint NativeVideo = 1u << 6;
 
 #if G_BYTE_ORDER == G_LITTLE_ENDIAN
 const char* const FrameFormat = "BGRx"; // QImage::Format_RGB32 in memory
@@ -189,7 +195,11 @@ public:
     // The file is a network playlist, which is refused (KeepMoviesLocal).
     bool networkPlaylist = false;
     QPointer<QWidget> display;
+    // The picture goes to the X server straight from GStreamer where it can (drawsThroughX), else
+    // it is painted by the interface.
+    XVideoOutput xOutput;
     VideoPainter painter;
+    bool drawsThroughX = false;
 
     // The open device: a playbin, its bus and video sink; empty while closed.
     gst::Owned<GstElement> pipeline;
@@ -262,6 +272,8 @@ public:
     void onEos();
     void settlePending();
     void watchForData(GstElement* sink);
+    void setTarget(const QRect& rect);
+    void showOn(QWidget* widget);
     void noteMissingPlugin(GstMessage* message);
 };
 
@@ -326,7 +338,9 @@ bool TMediaPlayer::Private::build() {
         RepairDemuxedAspectRatios(pipeline.get());
         TurnAsTagged(pipeline.get());
     }
-    videoSink = gst::sink(gst::make("appsink", "kestrune-video"));
+    drawsThroughX = display && XVideoOutput::available();
+    videoSink = gst::sink(drawsThroughX ? xOutput.createSink(display)
+                                        : gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
     if (!pipeline || !videoSink || !audioSink) {
         if (audioSink)
@@ -335,17 +349,20 @@ bool TMediaPlayer::Private::build() {
         fail(PipelineFailed, QString());
         return false;
     }
-    gst::Owned<GstCaps> caps = gst::adopt(
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FrameFormat, nullptr));
-    g_object_set(videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
-                 "enable-last-sample", FALSE, nullptr);
+    if (!drawsThroughX) {
+        gst::Owned<GstCaps> caps = gst::adopt(
+            gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FrameFormat, nullptr));
+        g_object_set(videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
+                     "enable-last-sample", FALSE, nullptr);
+        painter.attach(videoSink.get());
+    }
     carriedData = false;
     watchForData(videoSink.get());
     watchForData(audioSink);
-    g_object_set(pipeline.get(), "uri", uri.get(), "flags", PlayFlags, "video-sink",
-                 videoSink.get(), "audio-sink", audioSink, nullptr);
+    g_object_set(pipeline.get(), "uri", uri.get(), "flags",
+                 drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink", videoSink.get(),
+                 "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
-    painter.attach(videoSink.get());
     return true;
 }
 
@@ -353,8 +370,37 @@ bool TMediaPlayer::Private::build() {
 void TMediaPlayer::Private::finishOpen() {
     readFrameSize();
     displayRect = QRect(QPoint(0, 0), frameSize);
-    painter.setTarget(displayRect);
-    painter.setDisplay(display);
+    setTarget(displayRect);
+    showOn(display);
+}
+
+void TMediaPlayer::Private::showOn(QWidget* widget) {
+    if (drawsThroughX)
+        xOutput.setDisplay(widget);
+    else
+        painter.setDisplay(widget);
+}
+
+// Places the picture. The X output scales in the pipeline: a paused movie's frame is made again
+// at the new size by a seek to where it stands.
+void TMediaPlayer::Private::setTarget(const QRect& rect) {
+    if (!drawsThroughX) {
+        painter.setTarget(rect);
+        return;
+    }
+    if (!xOutput.setTarget(rect) || atEnd)
+        return;
+    GstState state = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline.get(), &state, &pending, 0);
+    if (state == GST_STATE_PLAYING || pending == GST_STATE_PLAYING)
+        return;
+    gint64 position = 0;
+    if (!gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &position) || position < 0)
+        position = 0;
+    gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            position);
 }
 
 bool TMediaPlayer::Private::open() {
@@ -472,6 +518,8 @@ void TMediaPlayer::Private::close() {
     openTimer.stop();
     painter.detach();
     painter.setDisplay(nullptr);
+    xOutput.detach();
+    drawsThroughX = false;
     videoSink.reset();
     bus.reset();
     pipeline.reset();
@@ -593,6 +641,7 @@ void TMediaPlayer::Private::settlePending() {
 TMediaPlayer::TMediaPlayer(QObject* parent)
     : MediaDevice(parent), d(std::make_unique<Private>(*this)) {
     connect(&d->painter, &VideoPainter::framePainted, this, &TMediaPlayer::framePainted);
+    connect(&d->xOutput, &XVideoOutput::framePainted, this, &TMediaPlayer::framePainted);
     d->openTimer.setSingleShot(true);
     connect(&d->openTimer, &QTimer::timeout, this, [this] {
         qCDebug(lcPlatform) << "no answer from" << d->fileName;
@@ -603,6 +652,18 @@ TMediaPlayer::TMediaPlayer(QObject* parent)
 TMediaPlayer::~TMediaPlayer() {
     d->pendingPlay = 0;
     d->close();
+}
+
+void TMediaPlayer::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TMediaPlayer::framePainted))
+        d->xOutput.setReportsFrames(true);
+}
+
+void TMediaPlayer::disconnectNotify(const QMetaMethod& signal) {
+    // Called with an invalid method when every connection goes at once.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TMediaPlayer::framePainted))
+        d->xOutput.setReportsFrames(
+            isSignalConnected(QMetaMethod::fromSignal(&TMediaPlayer::framePainted)));
 }
 
 void TMediaPlayer::setFileName(const QString& path) {
@@ -616,7 +677,7 @@ QString TMediaPlayer::fileName() const {
 void TMediaPlayer::setDisplay(QWidget* display) {
     d->display = display;
     if (d->isOpen())
-        d->painter.setDisplay(display);
+        d->showOn(display);
 }
 
 QWidget* TMediaPlayer::display() const {
@@ -693,7 +754,7 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
     if (!d->isOpen() || d->frameSize.isEmpty())
         return;
     d->displayRect = rect;
-    d->painter.setTarget(rect);
+    d->setTarget(rect);
 }
 
 // A time the pipeline answered, in whole milliseconds; 0 when it did not answer.

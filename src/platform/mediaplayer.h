@@ -82,8 +82,14 @@ public:
     quint64 lastOpen() const override;
 
 Q_SIGNALS:
-    // After each frame has been painted into the Display widget.
+    // After each frame has been painted into the Display widget (drawn through the X server: as
+    // it is handed to the server). Costs the interface thread an event a frame only while
+    // something is connected to it.
     void framePainted();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     class Private;

@@ -1,7 +1,10 @@
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "support/fixtures.h"
+#include "support/shownimage.h"
+#include "support/xserver.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -28,6 +31,8 @@ std::unique_ptr<QWidget> blackDisplay(int width, int height) {
     widget->setAutoFillBackground(true);
     widget->resize(width, height);
     widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()))
+        qWarning("a display was not shown");
     return widget;
 }
 
@@ -464,7 +469,7 @@ void TestMediaPlayer::checkerboardShowsExactBlocks() {
     TMediaPlayer player;
     openOn(player, kind, display.get(), QRect(QPoint(0, 0), size));
     playUntilPainted(player);
-    const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = ShownImage(display.get());
     player.Close();
     QCOMPARE(image.size(), QSize(640, 480));
     const QRgb colours[2] = {FixtureCheckerColours[0].rgb(), FixtureCheckerColours[1].rgb()};
@@ -491,7 +496,7 @@ void TestMediaPlayer::solidColourFillsTheRectangle() {
     openOn(player, FixtureKind::SolidColour, display.get(), rect);
     QCOMPARE(player.DisplayRect(), rect);
     playUntilPainted(player);
-    const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = ShownImage(display.get());
     player.Close();
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -531,7 +536,7 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
     TMediaPlayer player;
     openOn(player, kind, display.get(), rect);
     playUntilPainted(player, 4);
-    const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = ShownImage(display.get());
     player.Close();
     // The seven bars across the top: which of red, green and blue each one has.
     static const bool bars[7][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0},
@@ -557,19 +562,21 @@ void TestMediaPlayer::periodCodecsShowTheirPicture() {
 void TestMediaPlayer::displayChangesWhileOpen() {
     auto first = blackDisplay(160, 120);
     auto second = blackDisplay(160, 120);
+    // Side by side, so that neither covers the other on an X server.
+    second->move(first->frameGeometry().right() + 20, 0);
     TMediaPlayer player;
     openOn(player, FixtureKind::Checkerboard, first.get(), QRect(0, 0, 160, 120));
     playUntilPainted(player);
     player.setDisplay(second.get());
     QSignalSpy painted(&player, &TMediaPlayer::framePainted);
     QTRY_VERIFY(painted.count() >= 2);
-    const QImage shown = second->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownImage(second.get());
     QCOMPARE(shown.pixel(0, 0), FixtureCheckerColours[0].rgb());
     // The first display no longer shows the movie.
-    const QImage left = first->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage left = ShownImage(first.get());
     QCOMPARE(left.pixel(0, 0), qRgb(0, 0, 0));
     player.Close();
-    const QImage closed = second->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage closed = ShownImage(second.get());
     QCOMPARE(closed.pixel(0, 0), qRgb(0, 0, 0));
 }
 
@@ -601,7 +608,7 @@ void TestMediaPlayer::turnedMovieShowsTurned() {
     QCOMPARE(player.Error(), 0);
     QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), natural));
     playUntilPainted(player, 1);
-    const QImage image = display->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = ShownImage(display.get());
     player.Close();
     const QColor white(191, 191, 191);
     const QColor blue(0, 0, 191);
@@ -657,5 +664,5 @@ void TestMediaPlayer::unplayableFilesSayWhy() {
     QCOMPARE(player.ErrorMessage(), QStringLiteral("ファイル: ") + path + u'\n' + reason);
 }
 
-QTEST_MAIN(TestMediaPlayer)
+KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestMediaPlayer)
 #include "tst_mediaplayer.moc"

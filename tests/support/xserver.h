@@ -74,3 +74,18 @@ char* toString(const ReportedDisplay& reported);
         TestObject test;                                                                           \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+
+// main() for a test object that runs under the offscreen platform, or, with KESTRUNE_TEST_ON_X
+// set, on an Xvfb of its own: the same tests with the picture drawn through the X server.
+#define KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestObject)                                             \
+    int main(int argc, char** argv) {                                                              \
+        std::unique_ptr<TestXServer> server;                                                       \
+        if (qEnvironmentVariableIsSet("KESTRUNE_TEST_ON_X")) {                                     \
+            server = TestXServer::useXvfb(argc, argv);                                             \
+            if (!server)                                                                           \
+                return 1;                                                                          \
+        }                                                                                          \
+        QApplication app(argc, argv);                                                              \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,338 @@
+#include "platform/xvideooutput.h"
+
+#include "platform/platformlog.h"
+
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+xcb_connection_t* connection() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+Display* xlibDisplay() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The sink draws on a connection of its own. A request of it that fails (a window gone with its
+// display while a late frame was drawn) must not end the program, as Xlib's own handler would.
+int logXError(Display*, XErrorEvent* event) {
+    qCDebug(lcPlatform) << "X error" << event->error_code << "of request" << event->request_code
+                        << "in the video output";
+    return 0;
+}
+
+// Waits until the server has handled every request sent so far on this connection, so that the
+// sink, on its own connection, sees the window as it now is.
+void roundTrip(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool hasElements() {
+    for (const char* name : {"ximagesink", "videoconvert", "videoscale", "capsfilter"}) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory)
+            return false;
+        gst_object_unref(factory);
+    }
+    return true;
+}
+
+} // namespace
+
+// Shared by the output and the sink's pad probe, which runs on a streaming thread.
+struct XVideoOutput::Reporter {
+    std::mutex mutex;
+    XVideoOutput* receiver = nullptr; // nullptr once the output has let go of the sink
+    bool reports = false;
+
+    static GstPadProbeReturn onBuffer(GstPad*, GstPadProbeInfo*, gpointer data) {
+        auto& self = **static_cast<std::shared_ptr<Reporter>*>(data);
+        std::lock_guard lock(self.mutex);
+        if (self.receiver && self.reports) {
+            // Queued on the output: dropped, never delivered, once the output is destroyed.
+            QMetaObject::invokeMethod(
+                self.receiver, [output = self.receiver] { Q_EMIT output->framePainted(); },
+                Qt::QueuedConnection);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    static void release(gpointer data) { delete static_cast<std::shared_ptr<Reporter>*>(data); }
+};
+
+bool XVideoOutput::available() {
+    static const bool usable = [] {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection() ||
+            !xlibDisplay())
+            return false;
+        gst::ensureInitialized();
+        if (!hasElements()) {
+            qCWarning(lcPlatform) << "no X image sink: frames are painted by the interface";
+            return false;
+        }
+        XSetErrorHandler(logXError);
+        return true;
+    }();
+    return usable;
+}
+
+XVideoOutput::XVideoOutput(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+XVideoOutput::~XVideoOutput() {
+    detach();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+GstElement* XVideoOutput::createSink(QWidget* display) {
+    detach();
+    GstElement* bin = gst_bin_new("kestrune-video");
+    // Smooth scaling first, to the target's size along the directions that are not a whole
+    // multiple, then nearest-neighbour the rest of the way. Either is a pass-through when it has
+    // nothing to do.
+    GstElement* convert = gst::make("videoconvert");
+    GstElement* smooth = gst::make("videoscale");
+    GstElement* across = gst::make("capsfilter");
+    GstElement* exact = gst::make("videoscale");
+    GstElement* filter = gst::make("capsfilter");
+    GstElement* xsink = gst::make("ximagesink");
+    gst_bin_add_many(GST_BIN(bin), convert, smooth, across, exact, filter, xsink, nullptr);
+    if (!gst_element_link_many(convert, smooth, across, exact, filter, xsink, nullptr)) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    gst::Owned<GstPad> input = gst::adopt(gst_element_get_static_pad(convert, "sink"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", input.get()));
+
+    // The picture is stretched to the rectangle asked for, never given borders of its own.
+    g_object_set(smooth, "add-borders", FALSE, nullptr);
+    g_object_set(exact, "add-borders", FALSE, "method", 0, nullptr);
+    // The presses and keys on the picture are the display's; exposes are handled here.
+    g_object_set(xsink, "handle-events", FALSE, "pixel-aspect-ratio", "1/1", "display",
+                 DisplayString(xlibDisplay()), nullptr);
+
+    bin_ = gst::addRef(bin);
+    smooth_ = gst::addRef(smooth);
+    across_ = gst::addRef(across);
+    filter_ = gst::addRef(filter);
+    xsink_ = gst::addRef(xsink);
+
+    const bool reports = reporter_ && reporter_->reports;
+    reporter_ = std::make_shared<Reporter>();
+    reporter_->receiver = this;
+    reporter_->reports = reports;
+    gst::Owned<GstPad> drawn = gst::adopt(gst_element_get_static_pad(xsink, "sink"));
+    gst_pad_add_probe(drawn.get(), GST_PAD_PROBE_TYPE_BUFFER, &Reporter::onBuffer,
+                      new std::shared_ptr<Reporter>(reporter_), &Reporter::release);
+
+    follow(display);
+    target_ = QRect();
+    window_ = windowFor(display);
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink), window_);
+    return bin;
+}
+
+void XVideoOutput::setReportsFrames(bool reports) {
+    if (!reporter_) {
+        reporter_ = std::make_shared<Reporter>();
+        reporter_->receiver = nullptr;
+    }
+    std::lock_guard lock(reporter_->mutex);
+    reporter_->reports = reports;
+}
+
+void XVideoOutput::setDisplay(QWidget* display) {
+    if (display == display_ || !xsink_)
+        return;
+    hideWindow();
+    follow(display);
+    window_ = windowFor(display);
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), window_);
+    placeWindow();
+}
+
+bool XVideoOutput::setTarget(const QRect& rect) {
+    target_ = rect;
+    if (!xsink_)
+        return false;
+    const QSize frame = frameSize();
+    bool remade = false;
+    if (!rect.isEmpty() && !frame.isEmpty()) {
+        const QSize smoothly(rect.width() % frame.width() == 0 ? frame.width() : rect.width(),
+                             rect.height() % frame.height() == 0 ? frame.height() : rect.height());
+        gst::Owned<GstCaps> between =
+            gst::adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, smoothly.width(),
+                                           "height", G_TYPE_INT, smoothly.height(), nullptr));
+        g_object_set(across_.get(), "caps", between.get(), nullptr);
+        gst::Owned<GstCaps> caps = gst::adopt(gst_caps_new_simple(
+            "video/x-raw", "width", G_TYPE_INT, rect.width(), "height", G_TYPE_INT, rect.height(),
+            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+        g_object_set(filter_.get(), "caps", caps.get(), nullptr);
+        remade = drawnSize() != rect.size();
+    }
+    placeWindow();
+    return remade;
+}
+
+void XVideoOutput::detach() {
+    if (reporter_) {
+        std::lock_guard lock(reporter_->mutex);
+        reporter_->receiver = nullptr;
+    }
+    if (xsink_) {
+        // A pipeline let go of while it still opens is closed later, elsewhere: its first frame
+        // must not show in a window that by then shows another movie.
+        g_object_set(xsink_.get(), "show-preroll-frame", FALSE, nullptr);
+    }
+    hideWindow();
+    follow(nullptr);
+    bin_.reset();
+    smooth_.reset();
+    across_.reset();
+    filter_.reset();
+    xsink_.reset();
+    target_ = QRect();
+    window_ = 0;
+}
+
+void XVideoOutput::follow(QWidget* display) {
+    if (display_)
+        display_->removeEventFilter(this);
+    display_ = display;
+    if (display_)
+        display_->installEventFilter(this);
+}
+
+bool XVideoOutput::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != display_)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Move:
+    case QEvent::Resize:
+        placeWindow();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// The display's window, made the first time (and again when its top-level window was remade).
+quint32 XVideoOutput::windowFor(QWidget* display) {
+    xcb_connection_t* c = connection();
+    if (!display || !c)
+        return 0;
+    const auto parent = static_cast<xcb_window_t>(display->window()->winId());
+    Made& made = windows_[display];
+    if (made.window && made.parent == parent)
+        return made.window;
+    if (!made.window) {
+        // Forgotten with its display; the X server removes the window with the top-level one.
+        connect(display, &QObject::destroyed, this, [this, display] { windows_.remove(display); });
+    }
+    made.parent = parent;
+    made.window = xcb_generate_id(c);
+    // Black until the first frame; no input of its own, so presses go to the display.
+    const uint32_t values[] = {0, XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, made.window, parent, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    roundTrip(c);
+    return made.window;
+}
+
+void XVideoOutput::placeWindow() {
+    xcb_connection_t* c = connection();
+    if (!c || !window_ || !display_)
+        return;
+    // The top-level window's own mapping shows or hides the picture with it.
+    if (target_.isEmpty() || display_->isHidden()) {
+        hideWindow();
+        return;
+    }
+    const QPoint at = display_->mapTo(display_->window(), target_.topLeft());
+    const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()),
+                               static_cast<uint32_t>(target_.width()),
+                               static_cast<uint32_t>(target_.height())};
+    // The sink learns the window's size when asked to draw again (its own watch of the window is
+    // late). A frame of another size is not drawn: the window stays black until one of its size.
+    const bool fits = drawnSize() == target_.size();
+    if (!fits)
+        xcb_unmap_window(c, window_);
+    xcb_configure_window(c, window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    if (fits)
+        xcb_map_window(c, window_);
+    roundTrip(c);
+    if (xsink_)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(xsink_.get()));
+    if (!fits) {
+        xcb_map_window(c, window_);
+        xcb_flush(c);
+    }
+}
+
+void XVideoOutput::hideWindow() {
+    xcb_connection_t* c = connection();
+    if (!c || !window_)
+        return;
+    xcb_unmap_window(c, window_);
+    xcb_flush(c);
+}
+
+// The size of the frames coming in, before scaling; empty while not known.
+QSize XVideoOutput::frameSize() const {
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(bin_.get(), "sink"));
+    gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
+// The size of the frames the sink draws now; empty while not known.
+QSize XVideoOutput::drawnSize() const {
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(xsink_.get(), "sink"));
+    gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
+bool XVideoOutput::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t" || !xsink_ || !window_)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_EXPOSE)
+        return false;
+    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    // A frame of another size waits for the one being made at the window's size.
+    if (expose->window == window_ && expose->count == 0 && drawnSize() == target_.size())
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(xsink_.get()));
+    return false;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/gstptr.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <memory>
+
+class QWidget;
+
+// Shows a movie through the X server: GStreamer's X image sink draws every frame, from its own
+// streaming thread and through shared memory, into a window of ours inside the display widget,
+// so the interface thread never touches a frame. The pipeline scales the frames to the target
+// rectangle, nearest-neighbour along each direction in which the rectangle is a whole multiple of
+// the frame (every source pixel an exact block, or a row repeated exactly), smooth along the
+// others; the window is the rectangle, clipped by the display's
+// top-level window.
+//
+// The window of a display is made once and kept: a sink never draws into a window that is gone.
+// It has no input of its own, so a press on the picture reaches the display as before, and it
+// follows the display: hidden while the display is hidden, moved with it. Only on the X platform;
+// elsewhere the player paints through VideoPainter.
+class XVideoOutput : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // Whether the program runs on an X server and GStreamer has what the output needs.
+    static bool available();
+
+    explicit XVideoOutput(QObject* parent = nullptr);
+    ~XVideoOutput() override;
+
+    // A new video sink (a floating bin) for one pipeline; it draws into the display's window,
+    // hidden until a target is set. Replaces an earlier sink, which is let go.
+    GstElement* createSink(QWidget* display);
+    // Moves the picture to another display widget, keeping the target.
+    void setDisplay(QWidget* display);
+    // Places the picture at this rectangle of the display; an empty one hides it. True when the
+    // frames must be made again at the new size (the picture of a paused movie does not change by
+    // itself).
+    bool setTarget(const QRect& rect);
+    // Hides the picture and lets go of the sink. A pipeline still opening draws nothing more.
+    void detach();
+    // Whether framePainted is emitted: off unless someone listens, since it costs the interface
+    // thread one event a frame.
+    void setReportsFrames(bool reports);
+
+Q_SIGNALS:
+    // As each frame is handed to the X server (when reported, see setReportsFrames).
+    void framePainted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+private:
+    struct Reporter;
+    void follow(QWidget* display);
+    quint32 windowFor(QWidget* display);
+    void placeWindow();
+    void hideWindow();
+    QSize frameSize() const;
+    QSize drawnSize() const;
+
+    std::shared_ptr<Reporter> reporter_;
+    // The sink's parts; null while detached.
+    gst::Owned<GstElement> bin_;
+    gst::Owned<GstElement> smooth_;
+    gst::Owned<GstElement> across_;
+    gst::Owned<GstElement> filter_;
+    gst::Owned<GstElement> xsink_;
+    QPointer<QWidget> display_;
+    QRect target_;
+    // The window drawn into, and the windows made for each display, by display.
+    quint32 window_ = 0;
+    struct Made {
+        quint32 window = 0;
+        quint32 parent = 0;
+    };
+    QHash<const QWidget*, Made> windows_;
+};
