@@ -1,6 +1,7 @@
 #include "platform/xvideooutput.h"
 
 #include "platform/platformlog.h"
+#include "platform/shownpart.h"
 
 #include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
@@ -45,7 +46,8 @@ void roundTrip(xcb_connection_t* c) {
 }
 
 bool hasElements() {
-    for (const char* name : {"ximagesink", "videoconvert", "videoscale", "capsfilter"}) {
+    for (const char* name :
+         {"ximagesink", "videocrop", "videoconvert", "videoscale", "capsfilter"}) {
         GstElementFactory* factory = gst_element_factory_find(name);
         if (!factory)
             return false;
@@ -108,18 +110,19 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     // Smooth scaling first, to the target's size along the directions that are not a whole
     // multiple, then nearest-neighbour the rest of the way. Either is a pass-through when it has
     // nothing to do.
+    GstElement* crop = gst::make("videocrop");
     GstElement* convert = gst::make("videoconvert");
     GstElement* smooth = gst::make("videoscale");
     GstElement* across = gst::make("capsfilter");
     GstElement* exact = gst::make("videoscale");
     GstElement* filter = gst::make("capsfilter");
     GstElement* xsink = gst::make("ximagesink");
-    gst_bin_add_many(GST_BIN(bin), convert, smooth, across, exact, filter, xsink, nullptr);
-    if (!gst_element_link_many(convert, smooth, across, exact, filter, xsink, nullptr)) {
+    gst_bin_add_many(GST_BIN(bin), crop, convert, smooth, across, exact, filter, xsink, nullptr);
+    if (!gst_element_link_many(crop, convert, smooth, across, exact, filter, xsink, nullptr)) {
         gst_object_unref(gst_object_ref_sink(bin));
         return nullptr;
     }
-    gst::Owned<GstPad> input = gst::adopt(gst_element_get_static_pad(convert, "sink"));
+    gst::Owned<GstPad> input = gst::adopt(gst_element_get_static_pad(crop, "sink"));
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", input.get()));
 
     // The picture is stretched to the rectangle asked for, never given borders of its own.
@@ -130,6 +133,7 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
                  DisplayString(xlibDisplay()), nullptr);
 
     bin_ = gst::addRef(bin);
+    crop_ = gst::addRef(crop);
     smooth_ = gst::addRef(smooth);
     across_ = gst::addRef(across);
     filter_ = gst::addRef(filter);
@@ -144,7 +148,6 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
                       new std::shared_ptr<Reporter>(reporter_), &Reporter::release);
 
     follow(display);
-    target_ = QRect();
     window_ = windowFor(display);
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink), window_);
     return bin;
@@ -170,23 +173,33 @@ void XVideoOutput::setDisplay(QWidget* display) {
 }
 
 bool XVideoOutput::setTarget(const QRect& rect) {
-    target_ = rect;
+    shown_ = rect;
     if (!xsink_)
         return false;
     const QSize frame = frameSize();
     bool remade = false;
     if (!rect.isEmpty() && !frame.isEmpty()) {
-        const QSize smoothly(rect.width() % frame.width() == 0 ? frame.width() : rect.width(),
-                             rect.height() % frame.height() == 0 ? frame.height() : rect.height());
+        const QWidget* top = display_ ? display_->window() : nullptr;
+        const QRect visible = top ? QRect(display_->mapFrom(top, QPoint(0, 0)), top->size()) : rect;
+        const ShownPart part = ShownPartOf(frame, rect, visible);
+        shown_ = part.window;
+        remade = part.crop != cut_;
+        cut_ = part.crop;
+        g_object_set(crop_.get(), "left", cut_.left(), "top", cut_.top(), "right", cut_.right(),
+                     "bottom", cut_.bottom(), nullptr);
+        const QSize kept = frame.shrunkBy(cut_);
+        const QSize smoothly(shown_.width() % kept.width() == 0 ? kept.width() : shown_.width(),
+                             shown_.height() % kept.height() == 0 ? kept.height()
+                                                                  : shown_.height());
         gst::Owned<GstCaps> between =
             gst::adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, smoothly.width(),
                                            "height", G_TYPE_INT, smoothly.height(), nullptr));
         g_object_set(across_.get(), "caps", between.get(), nullptr);
         gst::Owned<GstCaps> caps = gst::adopt(gst_caps_new_simple(
-            "video/x-raw", "width", G_TYPE_INT, rect.width(), "height", G_TYPE_INT, rect.height(),
-            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+            "video/x-raw", "width", G_TYPE_INT, shown_.width(), "height", G_TYPE_INT,
+            shown_.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
         g_object_set(filter_.get(), "caps", caps.get(), nullptr);
-        remade = drawnSize() != rect.size();
+        remade = remade || drawnSize() != shown_.size();
     }
     placeWindow();
     return remade;
@@ -205,11 +218,13 @@ void XVideoOutput::detach() {
     hideWindow();
     follow(nullptr);
     bin_.reset();
+    crop_.reset();
     smooth_.reset();
     across_.reset();
     filter_.reset();
     xsink_.reset();
-    target_ = QRect();
+    shown_ = QRect();
+    cut_ = QMargins();
     window_ = 0;
 }
 
@@ -268,17 +283,17 @@ void XVideoOutput::placeWindow() {
     if (!c || !window_ || !display_)
         return;
     // The top-level window's own mapping shows or hides the picture with it.
-    if (target_.isEmpty() || display_->isHidden()) {
+    if (shown_.isEmpty() || display_->isHidden()) {
         hideWindow();
         return;
     }
-    const QPoint at = display_->mapTo(display_->window(), target_.topLeft());
+    const QPoint at = display_->mapTo(display_->window(), shown_.topLeft());
     const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()),
-                               static_cast<uint32_t>(target_.width()),
-                               static_cast<uint32_t>(target_.height())};
+                               static_cast<uint32_t>(shown_.width()),
+                               static_cast<uint32_t>(shown_.height())};
     // The sink learns the window's size when asked to draw again (its own watch of the window is
     // late). A frame of another size is not drawn: the window stays black until one of its size.
-    const bool fits = drawnSize() == target_.size();
+    const bool fits = drawnSize() == shown_.size();
     if (!fits)
         xcb_unmap_window(c, window_);
     xcb_configure_window(c, window_,
@@ -332,7 +347,7 @@ bool XVideoOutput::nativeEventFilter(const QByteArray& type, void* message, qint
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
     // A frame of another size waits for the one being made at the window's size.
-    if (expose->window == window_ && expose->count == 0 && drawnSize() == target_.size())
+    if (expose->window == window_ && expose->count == 0 && drawnSize() == shown_.size())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(xsink_.get()));
     return false;
 }

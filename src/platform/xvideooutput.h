@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -18,7 +19,8 @@ class QWidget;
 // rectangle, nearest-neighbour along each direction in which the rectangle is a whole multiple of
 // the frame (every source pixel an exact block, or a row repeated exactly), smooth along the
 // others; the window is the rectangle, clipped by the display's
-// top-level window.
+// top-level window. At whole magnifications the frames are first cut to what the top-level
+// window can show (see ShownPartOf).
 //
 // The window of a display is made once and kept: a sink never draws into a window that is gone.
 // It has no input of its own, so a press on the picture reaches the display as before, and it
@@ -68,12 +70,15 @@ private:
     std::shared_ptr<Reporter> reporter_;
     // The sink's parts; null while detached.
     gst::Owned<GstElement> bin_;
+    gst::Owned<GstElement> crop_;
     gst::Owned<GstElement> smooth_;
     gst::Owned<GstElement> across_;
     gst::Owned<GstElement> filter_;
     gst::Owned<GstElement> xsink_;
     QPointer<QWidget> display_;
-    QRect target_;
+    // The part of the target the window covers, and the source pixels cut off for it.
+    QRect shown_;
+    QMargins cut_;
     // The window drawn into, and the windows made for each display, by display.
     quint32 window_ = 0;
     struct Made {

@@ -12,7 +12,9 @@
 #include "support/opened.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
+#include "support/xserver.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -144,5 +146,5 @@ void TestMovieKinds::eachKindOnTheStage() {
     QCOMPARE(show.PlaybackState(), Idle);
 }
 
-QTEST_MAIN(TestMovieKinds)
+KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestMovieKinds)
 #include "tst_moviekinds.moc"

@@ -7,8 +7,11 @@
 #include "support/modal.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
+#include "support/shownimage.h"
 #include "support/testenv.h"
+#include "support/xserver.h"
 
+#include <QApplication>
 #include <QWindow>
 #include <QtTest>
 
@@ -148,9 +151,9 @@ void TestSequencer::automaticPlacementFillsTheStage() {
     QCOMPARE(PlayerSettings.MovieSizeY, movieArea.height());
     // Pixels of the picture inside the movie area, black around it.
     const QPoint inside = movieArea.topLeft() + QPoint(3, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(real->stage.grab().toImage().pixelColor(inside) != QColor(Qt::black),
+    QTRY_VERIFY_WITH_TIMEOUT(ShownImage(&real->stage).pixelColor(inside) != QColor(Qt::black),
                              5000);
-    const QImage shot = real->stage.grab().toImage();
+    const QImage shot = ShownImage(&real->stage);
     if (kind == FixtureKind::SolidColour) {
         for (QPoint p :
              {QPoint(0, 0), QPoint(639, 0), QPoint(0, 479), QPoint(639, 479), QPoint(320, 240)})
@@ -213,7 +216,7 @@ void TestSequencer::movieFileIsOpenedOnce() {
     play(movie);
     QTest::keyClick(&real->stage, Qt::Key_Space);
     QCOMPARE(real->show.PlaybackState(), Playing);
-    QTRY_VERIFY(real->stage.grab().toImage().pixelColor(QPoint(3, 3)) != QColor(Qt::black));
+    QTRY_VERIFY(ShownImage(&real->stage).pixelColor(QPoint(3, 3)) != QColor(Qt::black));
     QCOMPARE(counter.opens(), opensOfOneDevice);
 }
 
@@ -435,5 +438,5 @@ void TestSequencer::settingsSwitchedMeanwhileStrandNothing() {
     QVERIFY(CursorShownMemory);
 }
 
-QTEST_MAIN(TestSequencer)
+KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestSequencer)
 #include "tst_sequencer.moc"

@@ -10,9 +10,12 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/playerstage.h"
+#include "support/shownimage.h"
 #include "support/slowfilesrc.h"
 #include "support/testenv.h"
+#include "support/xserver.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -101,8 +104,8 @@ void TestSlowOpen::interfaceAnswersWhileTheFileIsSlow() {
     QVERIFY2(watch.longestMs() < 300, qPrintable(QString::number(watch.longestMs())));
     QVERIFY(real_->stage.isVisible());
     // The movie's picture on the stage.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        real_->stage.grab().toImage().pixelColor(160, 120) != QColor(Qt::black), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ShownImage(&real_->stage).pixelColor(160, 120) != QColor(Qt::black),
+                             3000);
     QTest::keyClick(&real_->stage, Qt::Key_Space);
     QCOMPARE(real_->show.PlaybackState(), Idle);
 }
@@ -178,5 +181,5 @@ void TestSlowOpen::fileThatNeverAnswersIsGivenUp() {
     QVERIFY(!real_->stage.isVisible());
 }
 
-QTEST_MAIN(TestSlowOpen)
+KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestSlowOpen)
 #include "tst_slowopen.moc"
