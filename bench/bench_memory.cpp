@@ -6,6 +6,14 @@
 // growth per play in between, and the resident memory every 100 plays. Goal: under 1 KB a play
 // after the warm-up. The growth settles over the first 200 or so plays: KESTRUNE_BENCH_STARTS=600
 // shows where it tends.
+//
+// Beside it, the growth of what the allocator holds in use (mallinfo2): what the program holds,
+// and what glibc's per-thread caches (tcache, up to seven chunks of each size below 1 KB a thread)
+// keep for the threads that made them. GStreamer's streaming threads come from a pool and live on
+// from one play to the next, each taking a different part every time, so their caches fill over
+// the first few hundred plays; that is most of the resident growth until then, and it stops once
+// they are full. Resident growth beyond the in-use growth is pages the freed memory leaves
+// partly used.
 
 #include "core/settingsstore.h"
 #include "core/showstate.h"
@@ -16,15 +24,13 @@
 #include "support/fixtures.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
+#include "support/resident.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 
 #include <cstdio>
-#include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,17 +38,6 @@ int plays() {
     bool given = false;
     const int asked = qEnvironmentVariableIntValue("KESTRUNE_BENCH_STARTS", &given);
     return given && asked > 20 ? asked : 200;
-}
-
-// Resident memory in kilobytes, with what the allocator keeps free given back first: only what
-// is in use counts.
-double residentKb() {
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024 : 0;
 }
 
 } // namespace
@@ -65,6 +60,7 @@ int main(int argc, char** argv) {
     auto& [show, stage, player, sequencer] = real;
     const int count = plays();
     double afterWarmUp = 0;
+    double inUseAfterWarmUp = 0;
     for (int i = 0; i < count; ++i) {
         sequencer.MoviePlay(movie);
         if (!WaitUntilOpened(show))
@@ -72,14 +68,22 @@ int main(int argc, char** argv) {
         QTest::qWait(120);
         sequencer.StageStartStop();
         QTest::qWait(30);
-        if (i + 1 == 20)
-            afterWarmUp = residentKb();
+        if (i + 1 == 20) {
+            afterWarmUp = ResidentKb();
+            inUseAfterWarmUp = InUseKb();
+        }
         // How the growth settles.
         if ((i + 1) % 100 == 0)
-            std::printf("  after %d plays: %.0f KB\n", i + 1, residentKb());
+            std::printf("  after %d plays: %.0f KB\n", i + 1, ResidentKb());
     }
-    const double atEnd = residentKb();
-    std::printf("  resident after 20 plays %.0f KB, after %d plays %.0f KB: %.2f KB a play\n",
+    const double atEnd = ResidentKb();
+    const double inUseAtEnd = InUseKb();
+    std::printf("  in use by the allocator after 20 plays %.0f KB, after %d plays %.0f KB: %.2f KB"
+                " a play\n",
+                inUseAfterWarmUp, count, inUseAtEnd,
+                (inUseAtEnd - inUseAfterWarmUp) / (count - 20));
+    std::printf("  resident after 20 plays %.0f KB, after %d plays %.0f KB: %.2f KB a play"
+                "   (goal: under 1 KB)\n",
                 afterWarmUp, count, atEnd, (atEnd - afterWarmUp) / (count - 20));
     return 0;
 }
