@@ -108,8 +108,9 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     detach();
     GstElement* bin = gst_bin_new("kestrune-video");
     // Smooth scaling first, to the target's size along the directions that are not a whole
-    // multiple, then nearest-neighbour the rest of the way. Either is a pass-through when it has
-    // nothing to do.
+    // multiple, before the conversion, so a picture shrunk to fit is converted at its shown size;
+    // then nearest-neighbour the rest of the way, after it, so every block is exactly one
+    // converted pixel. Either scaler is a pass-through when it has nothing to do.
     GstElement* crop = gst::make("videocrop");
     GstElement* convert = gst::make("videoconvert");
     GstElement* smooth = gst::make("videoscale");
@@ -117,8 +118,8 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     GstElement* exact = gst::make("videoscale");
     GstElement* filter = gst::make("capsfilter");
     GstElement* xsink = gst::make("ximagesink");
-    gst_bin_add_many(GST_BIN(bin), crop, convert, smooth, across, exact, filter, xsink, nullptr);
-    if (!gst_element_link_many(crop, convert, smooth, across, exact, filter, xsink, nullptr)) {
+    gst_bin_add_many(GST_BIN(bin), crop, smooth, across, convert, exact, filter, xsink, nullptr);
+    if (!gst_element_link_many(crop, smooth, across, convert, exact, filter, xsink, nullptr)) {
         gst_object_unref(gst_object_ref_sink(bin));
         return nullptr;
     }
