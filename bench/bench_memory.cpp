@@ -9,11 +9,11 @@
 //
 // Beside it, the growth of what the allocator holds in use (mallinfo2): what the program holds,
 // and what glibc's per-thread caches (tcache, up to seven chunks of each size below 1 KB a thread)
-// keep for the threads that made them. GStreamer's streaming threads come from a pool and live on
-// from one play to the next, each taking a different part every time, so their caches fill over
-// the first few hundred plays; that is most of the resident growth until then, and it stops once
-// they are full. Resident growth beyond the in-use growth is pages the freed memory leaves
-// partly used.
+// keep for the threads that made them. While GStreamer's streaming threads came from a pool and
+// lived on from one play to the next, each taking a different part every time, their caches
+// filled over the first few hundred plays, about 2 KB a play; every task now has a thread of its
+// own that ends with it (platform/taskthreads). Resident growth beyond the in-use growth is pages
+// the freed memory leaves partly used.
 
 #include "core/settingsstore.h"
 #include "core/showstate.h"

@@ -8,6 +8,7 @@
 #include "platform/mediaerrortext.h"
 #include "platform/outputstage.h"
 #include "platform/platformlog.h"
+#include "platform/taskthreads.h"
 #include "platform/videopainter.h"
 #include "platform/videoturn.h"
 #include "platform/xvideooutput.h"
@@ -363,6 +364,7 @@ bool TMediaPlayer::Private::build() {
                  drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink", videoSink.get(),
                  "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
+    GiveTasksThreadsOfTheirOwn(bus.get());
     return true;
 }
 
