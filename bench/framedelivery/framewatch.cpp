@@ -8,7 +8,8 @@
 // Usage: framewatch [--block PIXELS] [--fps F] [--timeout S] [--trace] -- command [args...]
 // Prints one line: first_ms (exec to the first frame), shown, late (intervals over 1.5 frame
 // periods), sd_ms (of the intervals), skipped (numbers below the highest seen that never showed),
-// disorder (numbers shown after a higher one), last (the highest number seen).
+// disorder (numbers shown after a higher one), last (the highest number seen), end (why the watch
+// ended: exit, gone or timeout), at_ms (when) and exit (the command's status when it ended itself).
 // The watch ends when the command ends, when the picture is gone for half a second after frames
 // were seen (the window closed), or after the timeout; the command is then ended.
 
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
     std::vector<Sighting> seen;
     std::optional<int> current;
     double lostSinceMs = -1;
-    bool childEnded = false;
+    const char* ending = "timeout";
+    int status = 0;
     bool dirty = true;
     const int width = Bits * o.block, height = 2 * o.block;
     const int fd = ConnectionNumber(display);
@@ -267,18 +269,22 @@ int main(int argc, char** argv) {
                 lostSinceMs = t;
             }
         }
-        if (waitpid(child, nullptr, WNOHANG) == child) {
-            childEnded = true;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ending = "exit";
             break;
         }
-        if (lostSinceMs >= 0 && t - lostSinceMs > GoneAfterMs)
+        if (lostSinceMs >= 0 && t - lostSinceMs > GoneAfterMs) {
+            ending = "gone";
             break;
+        }
         if (t > o.timeoutS * 1000)
             break;
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, 20);
     }
-    if (!childEnded)
+    const double endMs = nowMs() - startMs;
+    const bool exited = std::strcmp(ending, "exit") == 0;
+    if (!exited)
         end(child);
     XDamageDestroy(display, damage);
     XCloseDisplay(display);
@@ -291,7 +297,13 @@ int main(int argc, char** argv) {
         }
     }
     const Figures f = summarise(seen, o.fps);
-    std::printf("first_ms=%.1f shown=%d late=%d sd_ms=%.2f skipped=%d disorder=%d last=%d\n",
-                f.firstMs, f.shown, f.late, f.sdMs, f.skipped, f.disorder, f.last);
+    // As a shell tells it: a player ended by a signal exits with 128 and the signal's number.
+    int exitCode = 0;
+    if (exited)
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::printf("first_ms=%.1f shown=%d late=%d sd_ms=%.2f skipped=%d disorder=%d last=%d "
+                "end=%s at_ms=%.0f exit=%d\n",
+                f.firstMs, f.shown, f.late, f.sdMs, f.skipped, f.disorder, f.last, ending, endMs,
+                exitCode);
     return 0;
 }
