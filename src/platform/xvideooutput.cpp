@@ -56,6 +56,17 @@ bool hasElements() {
     return true;
 }
 
+// The frame size negotiated on that pad of the element; empty while not known.
+QSize negotiatedSize(GstElement* element, const char* padName) {
+    gst::Owned<GstPad> pad =
+        gst::adopt(element ? gst_element_get_static_pad(element, padName) : nullptr);
+    gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
 } // namespace
 
 // Shared by the output and the sink's pad probe, which runs on a streaming thread.
@@ -320,24 +331,14 @@ void XVideoOutput::hideWindow() {
     xcb_flush(c);
 }
 
-// The size of the frames coming in, before scaling; empty while not known.
+// The size of the frames coming in, before scaling.
 QSize XVideoOutput::frameSize() const {
-    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(bin_.get(), "sink"));
-    gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
-        return {};
-    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    return negotiatedSize(bin_.get(), "sink");
 }
 
-// The size of the frames the sink draws now; empty while not known.
+// The size of the frames the sink draws now.
 QSize XVideoOutput::drawnSize() const {
-    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(xsink_.get(), "sink"));
-    gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
-        return {};
-    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    return negotiatedSize(xsink_.get(), "sink");
 }
 
 bool XVideoOutput::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {

@@ -450,42 +450,63 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
 void TestMediaPlayer::checkerboardShowsExactBlocks_data() {
     QTest::addColumn<FixtureKind>("kind");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("factor 4") << FixtureKind::Checkerboard << QSize(640, 480);
-    QTest::newRow("factor 3") << FixtureKind::Checkerboard << QSize(480, 360);
-    QTest::newRow("factor 1") << FixtureKind::Checkerboard << QSize(160, 120);
+    // Looked at paused, right after the open, where another movie was shown on the display before.
+    QTest::addColumn<bool>("pausedAfterAnother");
+    QTest::newRow("factor 4") << FixtureKind::Checkerboard << QSize(640, 480) << false;
+    QTest::newRow("factor 3") << FixtureKind::Checkerboard << QSize(480, 360) << false;
+    QTest::newRow("factor 1") << FixtureKind::Checkerboard << QSize(160, 120) << false;
     QTest::newRow("2:1 pixels at display size")
-        << FixtureKind::AnamorphicCheckerboard << QSize(320, 120);
+        << FixtureKind::AnamorphicCheckerboard << QSize(320, 120) << false;
     QTest::newRow("2:1 pixels at twice display size")
-        << FixtureKind::AnamorphicCheckerboard << QSize(640, 240);
+        << FixtureKind::AnamorphicCheckerboard << QSize(640, 240) << false;
+    QTest::newRow("factor 4, paused, after another movie at that size")
+        << FixtureKind::Checkerboard << QSize(640, 480) << true;
 }
 
 void TestMediaPlayer::checkerboardShowsExactBlocks() {
     QFETCH(FixtureKind, kind);
     QFETCH(QSize, size);
+    QFETCH(bool, pausedAfterAnother);
     // Each frame pixel is a block of this many display pixels.
     const int blockX = size.width() / FixtureInfo(kind).width;
     const int blockY = size.height() / FixtureInfo(kind).height;
+    const QRgb colours[2] = {FixtureCheckerColours[0].rgb(), FixtureCheckerColours[1].rgb()};
+    // The first pixel that is not as it must be, or nothing.
+    const auto wrongPixel = [&](const QImage& image) -> QString {
+        if (image.size() != QSize(640, 480))
+            return QStringLiteral("the display shows %1 x %2")
+                .arg(image.width())
+                .arg(image.height());
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const QRgb expected = x < size.width() && y < size.height()
+                                          ? colours[(x / blockX + y / blockY) % 2]
+                                          : qRgb(0, 0, 0);
+                if (image.pixel(x, y) != expected)
+                    return QStringLiteral("pixel %1, %2 is %3, not %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(image.pixel(x, y), 8, 16)
+                        .arg(expected, 8, 16);
+            }
+        }
+        return {};
+    };
     auto display = blackDisplay(640, 480);
     TMediaPlayer player;
-    openOn(player, kind, display.get(), QRect(QPoint(0, 0), size));
-    playUntilPainted(player);
-    const QImage image = ShownImage(display.get());
-    player.Close();
-    QCOMPARE(image.size(), QSize(640, 480));
-    const QRgb colours[2] = {FixtureCheckerColours[0].rgb(), FixtureCheckerColours[1].rgb()};
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const QRgb expected = x < size.width() && y < size.height()
-                                      ? colours[(x / blockX + y / blockY) % 2]
-                                      : qRgb(0, 0, 0);
-            if (image.pixel(x, y) != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3, not %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(image.pixel(x, y), 8, 16)
-                                     .arg(expected, 8, 16)));
-        }
+    if (pausedAfterAnother) {
+        openOn(player, FixtureKind::SolidColour, display.get(), QRect(QPoint(0, 0), size));
+        player.Close();
     }
+    openOn(player, kind, display.get(), QRect(QPoint(0, 0), size));
+    if (pausedAfterAnother) {
+        QTRY_VERIFY_WITH_TIMEOUT(wrongPixel(ShownImage(display.get())).isEmpty(), 3000);
+    } else {
+        playUntilPainted(player);
+        const QString wrong = wrongPixel(ShownImage(display.get()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    player.Close();
 }
 
 void TestMediaPlayer::solidColourFillsTheRectangle() {
