@@ -98,6 +98,7 @@ private Q_SLOTS:
     void periodCodecsShowTheirPicture_data();
     void periodCodecsShowTheirPicture();
     void displayChangesWhileOpen();
+    void displayDestroyedWhilePlaying();
     void turnedMovieShowsTurned_data();
     void turnedMovieShowsTurned();
     void unplayableFilesSayWhy_data();
@@ -599,6 +600,25 @@ void TestMediaPlayer::displayChangesWhileOpen() {
     player.Close();
     const QImage closed = ShownImage(second.get());
     QCOMPARE(closed.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+// The window the picture was drawn into goes with its display while frames still come: the
+// program goes on (on an X server the sink's requests on the gone window fail, and must not end
+// it), and the next movie plays on another display.
+void TestMediaPlayer::displayDestroyedWhilePlaying() {
+    TMediaPlayer player;
+    {
+        auto gone = blackDisplay(160, 120);
+        openOn(player, FixtureKind::MotionJpegAvi, gone.get(), QRect(0, 0, 160, 120));
+        playUntilPainted(player, 2);
+    }
+    QTest::qWait(300);
+    player.Close();
+    auto next = blackDisplay(160, 120);
+    openOn(player, FixtureKind::Checkerboard, next.get(), QRect(0, 0, 160, 120));
+    playUntilPainted(player);
+    QTRY_COMPARE(ShownImage(next.get()).pixel(0, 0), FixtureCheckerColours[0].rgb());
+    player.Close();
 }
 
 void TestMediaPlayer::turnedMovieShowsTurned_data() {
