@@ -140,9 +140,10 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     // The picture is stretched to the rectangle asked for, never given borders of its own.
     g_object_set(smooth, "add-borders", FALSE, nullptr);
     g_object_set(exact, "add-borders", FALSE, "method", 0, nullptr);
-    // The presses and keys on the picture are the display's; exposes are handled here.
-    g_object_set(xsink, "handle-events", FALSE, "pixel-aspect-ratio", "1/1", "display",
-                 DisplayString(xlibDisplay()), nullptr);
+    // The presses and keys on the picture are the display's, and exposes are handled here: the sink
+    // runs no thread of its own that would wake twenty times a second to look for them.
+    g_object_set(xsink, "handle-events", FALSE, "handle-expose", FALSE, "pixel-aspect-ratio", "1/1",
+                 "display", DisplayString(xlibDisplay()), nullptr);
 
     bin_ = gst::addRef(bin);
     crop_ = gst::addRef(crop);
