@@ -57,7 +57,7 @@ SANITIZE_TESTS ?= tst_errorreport tst_maskededit tst_messages tst_settings tst_w
 	tst_cp932 tst_ksxfile tst_movielist_editing tst_movielist_file tst_movielist_rules \
 	tst_playlistitem tst_playlistrun tst_rowdrag tst_placement tst_showstates tst_stage \
 	tst_levelmeter tst_mixer tst_ticktimer tst_displaymode tst_heardpeaks tst_localpath \
-	tst_formlook tst_numberfields tst_optionwin
+	tst_formlook tst_numberfields tst_optionwin tst_shownpart
 empty :=
 space := $(empty) $(empty)
 sanitize: deps

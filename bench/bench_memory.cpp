@@ -43,13 +43,7 @@ int plays() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does.
-    LimitAllocatorArenas();
-    QApplication app(argc, argv);
-    TestEnvironment env;
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
+    const MemoryBenchSetUp setUp(argc, argv);
     PlayerSettings.MovieAuto = true;
     const QString movie = Fixture(qEnvironmentVariableIsSet("KESTRUNE_BENCH_VIDEO_ONLY")
                                       ? FixtureKind::VideoOnly

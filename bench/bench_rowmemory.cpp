@@ -69,13 +69,7 @@ QString rowMovie() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program does.
-    LimitAllocatorArenas();
-    QApplication app(argc, argv);
-    TestEnvironment env;
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
+    const MemoryBenchSetUp setUp(argc, argv);
     const QString movie = rowMovie();
     if (movie.isEmpty())
         return 1;
@@ -114,16 +108,16 @@ int main(int argc, char** argv) {
     // A row that does not end in time holds up the run; the benchmark gives up on it.
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, &app, [&] {
+    QObject::connect(&giveUp, &QTimer::timeout, qApp, [&] {
         std::fprintf(stderr, "the run stalled at row %d\n", started);
-        app.exit(1);
+        QCoreApplication::exit(1);
     });
     QObject::connect(&run, &PlaylistRun::stepChanged, &giveUp, [&] { giveUp.start(15000); });
-    QObject::connect(&run, &PlaylistRun::finished, &app, [&] { app.exit(0); });
+    QObject::connect(&run, &PlaylistRun::finished, qApp, [] { QCoreApplication::exit(0); });
     if (!run.start(rows))
         return 1;
     giveUp.start(15000);
-    if (app.exec() != 0)
+    if (QCoreApplication::exec() != 0)
         return 1;
     const int measured = count - WarmUpRows - 1;
     std::printf("  in use by the allocator as row %d started %.0f KB, as row %d started %.0f KB:"

@@ -1,5 +1,7 @@
 #include "support/resident.h"
 
+#include "core/settingsstore.h"
+
 #include <QFile>
 #include <QList>
 
@@ -17,4 +19,10 @@ double ResidentKb() {
 
 double InUseKb() {
     return double(mallinfo2().uordblks) / 1024;
+}
+
+MemoryBenchSetUp::MemoryBenchSetUp(int& argc, char** argv) : app(argc, argv) {
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.WinSizeX = 320;
+    PlayerSettings.WinSizeY = 240;
 }
