@@ -39,6 +39,10 @@ public:
     virtual void setDisplayRect(const QRect& rect) = 0;
     // One-shot flag of the next command: only Play notifies.
     virtual void setNotify(bool notify) = 0;
+    // One-shot flag of the next Close: the movie's last picture stays on the display until the
+    // display is hidden or the next movie's picture takes its place, so that one movie follows
+    // another without a black frame between them.
+    virtual void setKeepPicture(bool keep) = 0;
     // Code of the last command (0 = success) and its text.
     virtual int Error() const = 0;
     virtual QString ErrorMessage() const = 0;

@@ -179,6 +179,13 @@ struct OpenJob {
     static void free(gpointer data) { delete static_cast<std::shared_ptr<OpenJob>*>(data); }
 };
 
+// On the streaming thread that posts the message, before it goes on.
+GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer) {
+    GiveTaskThreadOfItsOwn(message);
+    XVideoOutput::answerWindowRequest(message);
+    return GST_BUS_PASS;
+}
+
 void setNullState(GstElement* pipeline, gpointer) {
     gst_element_set_state(pipeline, GST_STATE_NULL);
 }
@@ -213,6 +220,8 @@ public:
     int error = 0;
     QString errorText;
     std::optional<bool> notify;
+    // One-shot: the next close keeps the last picture on the display.
+    bool keepPicture = false;
     quint64 playSerial = 0;
     quint64 lastPlay = 0;
     // The play whose notification is still owed; 0 when none.
@@ -261,7 +270,7 @@ public:
     void finishOpen();
     void openFailed(const GstFailure& failure);
     void announceOpened();
-    void close();
+    void close(bool keepPicture = false);
     std::optional<GstFailure> waitUntilReady();
     void readFrameSize();
     void watchBus();
@@ -364,7 +373,7 @@ bool TMediaPlayer::Private::build() {
                  drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink", videoSink.get(),
                  "audio-sink", audioSink, nullptr);
     bus = gst::adopt(gst_element_get_bus(pipeline.get()));
-    GiveTasksThreadsOfTheirOwn(bus.get());
+    gst_bus_set_sync_handler(bus.get(), onSyncMessage, nullptr, nullptr);
     return true;
 }
 
@@ -500,12 +509,19 @@ void TMediaPlayer::Private::readFrameSize() {
                                 GST_VIDEO_INFO_PAR_N(&info), GST_VIDEO_INFO_PAR_D(&info));
 }
 
-void TMediaPlayer::Private::close() {
+void TMediaPlayer::Private::close(bool keepPicture) {
     // Closed from a bus message too (a failed open): the notifier goes once its signal is over.
     if (busNotifier) {
         busNotifier->setEnabled(false);
         busNotifier.release()->deleteLater();
     }
+    // The outputs let go of the sinks first, so that the pipeline's stop cannot touch the
+    // picture they keep.
+    painter.detach(keepPicture);
+    if (!keepPicture)
+        painter.setDisplay(nullptr);
+    xOutput.detach(keepPicture);
+    drawsThroughX = false;
     if (openJob) {
         // The open may still wait for the file: the pipeline is closed on a GStreamer thread,
         // by the open's job once it returns, or at once when it has.
@@ -518,10 +534,6 @@ void TMediaPlayer::Private::close() {
     }
     openJob.reset();
     openTimer.stop();
-    painter.detach();
-    painter.setDisplay(nullptr);
-    xOutput.detach();
-    drawsThroughX = false;
     videoSink.reset();
     bus.reset();
     pipeline.reset();
@@ -705,13 +717,18 @@ void TMediaPlayer::BeginOpen() {
 
 void TMediaPlayer::Close() {
     d->takeNotify(false);
+    const bool keepPicture = std::exchange(d->keepPicture, false);
     d->succeed();
     // A background open still under way is over, replaced.
     d->announceOpened();
     if (!d->pipeline)
         return;
     d->settlePending();
-    d->close();
+    d->close(keepPicture);
+}
+
+void TMediaPlayer::setKeepPicture(bool keep) {
+    d->keepPicture = keep;
 }
 
 void TMediaPlayer::Play() {

@@ -76,20 +76,15 @@ GstTaskPool* threadPerTaskPool() {
     return pool;
 }
 
-GstBusSyncReply onMessage(GstBus*, GstMessage* message, gpointer) {
+} // namespace
+
+void GiveTaskThreadOfItsOwn(GstMessage* message) {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STREAM_STATUS)
-        return GST_BUS_PASS;
+        return;
     GstStreamStatusType type;
     GstElement* owner = nullptr;
     gst_message_parse_stream_status(message, &type, &owner);
     const GValue* object = gst_message_get_stream_status_object(message);
     if (type == GST_STREAM_STATUS_TYPE_CREATE && object && G_VALUE_HOLDS(object, GST_TYPE_TASK))
         gst_task_set_pool(GST_TASK(g_value_get_object(object)), threadPerTaskPool());
-    return GST_BUS_PASS;
-}
-
-} // namespace
-
-void GiveTasksThreadsOfTheirOwn(GstBus* bus) {
-    gst_bus_set_sync_handler(bus, onMessage, nullptr, nullptr);
 }

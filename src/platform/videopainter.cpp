@@ -104,7 +104,8 @@ VideoPainter::~VideoPainter() {
 }
 
 void VideoPainter::attach(GstElement* appsink) {
-    detach();
+    // A frame kept from the movie before stays until this one's first frame.
+    detach(true);
     mailbox_ = std::make_shared<Mailbox>();
     mailbox_->receiver = this;
     GstAppSinkCallbacks callbacks{};
@@ -114,14 +115,14 @@ void VideoPainter::attach(GstElement* appsink) {
                                new std::shared_ptr<Mailbox>(mailbox_), &Mailbox::release);
 }
 
-void VideoPainter::detach() {
+void VideoPainter::detach(bool keepFrame) {
     if (mailbox_) {
         std::lock_guard lock(mailbox_->mutex);
         mailbox_->receiver = nullptr;
         mailbox_->latest.reset();
     }
     mailbox_.reset();
-    if (!frame_.isNull()) {
+    if (!frame_.isNull() && !keepFrame) {
         updateDisplay();
         frame_ = QImage();
         stretched_ = QImage();
@@ -191,7 +192,15 @@ void VideoPainter::updateDisplay() {
 }
 
 bool VideoPainter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != display_ || event->type() != QEvent::Paint)
+    if (watched != display_)
+        return false;
+    // A frame kept from a movie closed is not shown again once its display has been hidden.
+    if (event->type() == QEvent::Hide && !mailbox_) {
+        frame_ = QImage();
+        stretched_ = QImage();
+        return false;
+    }
+    if (event->type() != QEvent::Paint)
         return false;
     const bool showsFrame = !frame_.isNull() && !target_.isEmpty();
     if (!showsFrame && !fillsBackground_)

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The window a sink of ours draws into, kept on the sink for its request.
+constexpr const char* WindowKey = "kestrune-window";
+
 xcb_connection_t* connection() {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -67,6 +70,23 @@ QSize negotiatedSize(GstElement* element, const char* padName) {
     return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
 }
 
+// The smooth scaler keeps the frames' own size, whatever size the sink asks for first.
+GstPadProbeReturn keepSizeUntilPlaced(GstPad*, GstPadProbeInfo* info, gpointer across) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo frames;
+    if (caps && gst_video_info_from_caps(&frames, caps)) {
+        gst::Owned<GstCaps> same = gst::adopt(
+            gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, GST_VIDEO_INFO_WIDTH(&frames),
+                                "height", G_TYPE_INT, GST_VIDEO_INFO_HEIGHT(&frames), nullptr));
+        g_object_set(across, "caps", same.get(), nullptr);
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
 } // namespace
 
 // Shared by the output and the sink's pad probe, which runs on a streaming thread.
@@ -105,6 +125,24 @@ bool XVideoOutput::available() {
     return usable;
 }
 
+void XVideoOutput::answerWindowRequest(GstMessage* message) {
+    if (!gst_is_video_overlay_prepare_window_handle_message(message))
+        return;
+    // playbin's sink bin asks in its own name for the video sink it holds, and passes the answer
+    // on.
+    GObject* asking = G_OBJECT(GST_MESSAGE_SRC(message));
+    gpointer window = g_object_get_data(asking, WindowKey);
+    if (!window && g_object_class_find_property(G_OBJECT_GET_CLASS(asking), "video-sink")) {
+        GstElement* videoSink = nullptr;
+        g_object_get(asking, "video-sink", &videoSink, nullptr);
+        gst::Owned<GstElement> held = gst::adopt(videoSink);
+        if (held)
+            window = g_object_get_data(G_OBJECT(held.get()), WindowKey);
+    }
+    if (window && GST_IS_VIDEO_OVERLAY(asking))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(asking), GPOINTER_TO_UINT(window));
+}
+
 XVideoOutput::XVideoOutput(QObject* parent) : QObject(parent) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -116,7 +154,11 @@ XVideoOutput::~XVideoOutput() {
 }
 
 GstElement* XVideoOutput::createSink(QWidget* display) {
-    detach();
+    // The picture of a movie before on this display stays until this one's first frame is drawn
+    // over it.
+    if (display != display_)
+        forgetDisplay();
+    detach(true);
     GstElement* bin = gst_bin_new("kestrune-video");
     // Smooth scaling first, to the target's size along the directions that are not a whole
     // multiple, before the conversion, so a picture shrunk to fit is converted at its shown size;
@@ -136,6 +178,10 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     }
     gst::Owned<GstPad> input = gst::adopt(gst_element_get_static_pad(crop, "sink"));
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", input.get()));
+    // Until the picture is placed, the first frame is made at the size of the window the sink
+    // finds (the movie before's, when its picture was kept): by the exact scaler alone.
+    gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &keepSizeUntilPlaced,
+                      gst_object_ref(across), gst_object_unref);
 
     // The picture is stretched to the rectangle asked for, never given borders of its own.
     g_object_set(smooth, "add-borders", FALSE, nullptr);
@@ -162,7 +208,9 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
 
     follow(display);
     window_ = windowFor(display);
-    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink), window_);
+    // Handed over when the sink asks for it, as it draws its first frame: a sink that has its
+    // window as it starts paints it black first, over the picture of the movie before.
+    g_object_set_data(G_OBJECT(bin), WindowKey, GUINT_TO_POINTER(window_));
     return bin;
 }
 
@@ -181,6 +229,7 @@ void XVideoOutput::setDisplay(QWidget* display) {
     hideWindow();
     follow(display);
     window_ = windowFor(display);
+    g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(window_));
     gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), window_);
     placeWindow();
 }
@@ -218,26 +267,51 @@ bool XVideoOutput::setTarget(const QRect& rect) {
     return remade;
 }
 
-void XVideoOutput::detach() {
+void XVideoOutput::detach(bool keepPicture) {
     if (reporter_) {
         std::lock_guard lock(reporter_->mutex);
         reporter_->receiver = nullptr;
     }
     if (xsink_) {
-        // A pipeline let go of while it still opens is closed later, elsewhere: its first frame
-        // must not show in a window that by then shows another movie.
-        g_object_set(xsink_.get(), "show-preroll-frame", FALSE, nullptr);
+        // The sink is let go of with a window of no use: as it stops it paints its window black
+        // (which would take the picture kept), and a pipeline let go of while it still opens is
+        // closed later, elsewhere, and must draw nothing in a window that by then shows another
+        // movie.
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), setAsideWindow());
     }
-    hideWindow();
-    follow(nullptr);
     bin_.reset();
     crop_.reset();
     smooth_.reset();
     across_.reset();
     filter_.reset();
     xsink_.reset();
-    shown_ = QRect();
     cut_ = QMargins();
+    if (!keepPicture)
+        forgetDisplay();
+}
+
+// A window never shown, for sinks let go of: made once and kept, since a sink closed late may still
+// draw into it.
+quint32 XVideoOutput::setAsideWindow() {
+    static const quint32 window = [] {
+        xcb_connection_t* c = connection();
+        Display* display = xlibDisplay();
+        if (!c || !display)
+            return 0u;
+        const xcb_window_t made = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, made,
+                          static_cast<xcb_window_t>(DefaultRootWindow(display)), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        roundTrip(c);
+        return static_cast<quint32>(made);
+    }();
+    return window;
+}
+
+void XVideoOutput::forgetDisplay() {
+    hideWindow();
+    follow(nullptr);
+    shown_ = QRect();
     window_ = 0;
 }
 
@@ -260,6 +334,9 @@ bool XVideoOutput::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
         placeWindow();
+        // A picture kept from a movie closed is gone once its display is hidden.
+        if (!xsink_ && display_ && display_->isHidden())
+            forgetDisplay();
         break;
     default:
         break;
@@ -328,6 +405,8 @@ void XVideoOutput::hideWindow() {
     xcb_connection_t* c = connection();
     if (!c || !window_)
         return;
+    // Black first: what the window showed would otherwise stay on the display until it repaints.
+    xcb_clear_area(c, 0, window_, 0, 0, 0, 0);
     xcb_unmap_window(c, window_);
     xcb_flush(c);
 }

@@ -31,6 +31,9 @@ class XVideoOutput : public QObject, public QAbstractNativeEventFilter {
 public:
     // Whether the program runs on an X server and GStreamer has what the output needs.
     static bool available();
+    // For a bus's synchronous handler, on the streaming thread that asks: hands a sink of ours
+    // that asks for its window the window it draws into.
+    static void answerWindowRequest(GstMessage* message);
 
     explicit XVideoOutput(QObject* parent = nullptr);
     ~XVideoOutput() override;
@@ -45,7 +48,8 @@ public:
     // itself).
     bool setTarget(const QRect& rect);
     // Hides the picture and lets go of the sink. A pipeline still opening draws nothing more.
-    void detach();
+    // Kept, the last picture stays until the display is hidden or the next sink draws over it.
+    void detach(bool keepPicture = false);
     // Whether framePainted is emitted: off unless someone listens, since it costs the interface
     // thread one event a frame.
     void setReportsFrames(bool reports);
@@ -61,6 +65,8 @@ protected:
 private:
     struct Reporter;
     void follow(QWidget* display);
+    void forgetDisplay();
+    static quint32 setAsideWindow();
     quint32 windowFor(QWidget* display);
     void placeWindow();
     void hideWindow();

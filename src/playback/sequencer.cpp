@@ -14,6 +14,13 @@ PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlac
     connect(&player_, &MediaDevice::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
     connect(&player_, &MediaDevice::OnOpened, this, &PlaybackSequencer::movieOpened);
     connect(&stage_, &TBlackWin::startStop, this, &PlaybackSequencer::StageStartStop);
+    // A blank is black, also right after a movie.
+    connect(&show_, &ShowState::playbackStateChanged, this, [this](TPlaybackState state) {
+        if (state != BlankHeld)
+            return;
+        pictureHeld_ = false;
+        stage_.Panel1->hide();
+    });
 }
 
 bool PlaybackSequencer::stillCurrent(quint64 call) {
@@ -49,7 +56,10 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
             return;
     }
     player_.setDisplay(stage_.Panel1);
-    stage_.Panel1->hide();
+    if (!pictureHeld_ || !stage_.isVisible()) {
+        pictureHeld_ = false;
+        stage_.Panel1->hide();
+    }
     show_.setPlaybackState(Opening);
     // Known before the call: a device may answer an open that it can settle at once from within.
     currentOpen_ = player_.lastOpen() + 1;
@@ -60,6 +70,7 @@ void PlaybackSequencer::movieOpened(quint64 open) {
     if (open != currentOpen_ || show_.PlaybackState() != Opening)
         return;
     currentOpen_ = 0;
+    const bool held = std::exchange(pictureHeld_, false);
     if (open != player_.lastOpen() || (player_.Error() == 0 && !player_.isOpen())) {
         // Another command (Info) took the device meanwhile: this play is over, as one whose
         // device is closed under it.
@@ -109,7 +120,10 @@ void PlaybackSequencer::movieOpened(quint64 open) {
     player_.setNotify(true);
     stage_.setCursor(Qt::BlankCursor);
     stage_.Panel1->setCursor(Qt::BlankCursor);
-    stage_.Panel1->hide();
+    // Cued, the stage is black until the start input. Played at once after another movie, the
+    // first frame takes the place of that movie's last one, already drawn over it.
+    if (PlayerSettings.KeyWait || !held)
+        stage_.Panel1->hide();
 
     if (PlayerSettings.KeyWait)
         show_.setPlaybackState(Cued);
@@ -156,6 +170,9 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
     show_.setMovieActive(false);
     // A play that a failure ended (the sound server gone, a file cut short) is told, not just over.
     const QString failure = player_.Error() != 0 ? player_.ErrorMessage() : QString();
+    // Another row follows at once: the last picture stays until the next movie's first frame.
+    pictureHeld_ = !PlayerSettings.AfterKey && show_.MoreItemsFollow() && failure.isEmpty();
+    player_.setKeepPicture(pictureHeld_);
     player_.Close();
     if (PlayerSettings.AfterKey) {
         show_.setPlaybackState(Holding);
@@ -172,6 +189,7 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
 
 void PlaybackSequencer::StageStartStop() {
     qCDebug(lcPlayback) << "start/stop input in" << PlaybackStateName(show_.PlaybackState());
+    pictureHeld_ = false;
     switch (show_.PlaybackState()) {
     case Idle:
         // With nothing cued (a stage up between playlist rows, a show still opening) the input

@@ -62,4 +62,7 @@ private:
     // automatically instead (MovieAuto, no placement given).
     std::optional<MoviePlacement> placement_;
     bool automatic_ = false;
+    // The last picture of the movie before stays on the stage until the next one's first frame
+    // takes its place: from the end of a movie that another follows at once to that one's open.
+    bool pictureHeld_ = false;
 };

@@ -46,6 +46,8 @@ public:
     QRect DisplayRect() const override { return open_ ? rect_ : QRect(); }
     void setDisplayRect(const QRect& rect) override;
     void setNotify(bool notify) override { notify_ = notify; }
+    // The double shows no picture.
+    void setKeepPicture(bool) override {}
     int Error() const override { return error_; }
     QString ErrorMessage() const override;
     bool isOpen() const override { return open_; }
