@@ -165,9 +165,9 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     // then nearest-neighbour the rest of the way, after it, so every block is exactly one
     // converted pixel. Either scaler is a pass-through when it has nothing to do.
     GstElement* crop = gst::make("videocrop");
-    GstElement* convert = gst::make("videoconvert");
     GstElement* smooth = gst::make("videoscale");
     GstElement* across = gst::make("capsfilter");
+    GstElement* convert = gst::make("videoconvert");
     GstElement* exact = gst::make("videoscale");
     GstElement* filter = gst::make("capsfilter");
     GstElement* xsink = gst::make("ximagesink");
@@ -193,7 +193,6 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
 
     bin_ = gst::addRef(bin);
     crop_ = gst::addRef(crop);
-    smooth_ = gst::addRef(smooth);
     across_ = gst::addRef(across);
     filter_ = gst::addRef(filter);
     xsink_ = gst::addRef(xsink);
@@ -281,7 +280,6 @@ void XVideoOutput::detach(bool keepPicture) {
     }
     bin_.reset();
     crop_.reset();
-    smooth_.reset();
     across_.reset();
     filter_.reset();
     xsink_.reset();

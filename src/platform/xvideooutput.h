@@ -77,7 +77,6 @@ private:
     // The sink's parts; null while detached.
     gst::Owned<GstElement> bin_;
     gst::Owned<GstElement> crop_;
-    gst::Owned<GstElement> smooth_;
     gst::Owned<GstElement> across_;
     gst::Owned<GstElement> filter_;
     gst::Owned<GstElement> xsink_;
