@@ -64,9 +64,8 @@ QString TextFromUtf8(QByteArrayView utf8) {
     return decoder.decode(utf8);
 }
 
-} // namespace
-
-std::optional<QByteArray> ToCp932(const QString& text) {
+// The text in CP932 as iconv writes it, unchecked.
+std::optional<QByteArray> Cp932Of(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     // A lone surrogate turns into an ASCII question mark.
     if (IsAscii(utf8)) {
@@ -86,16 +85,12 @@ std::optional<QByteArray> ToCp932(const QString& text) {
         return std::nullopt;
     }
     cp932.truncate(cp932.size() - static_cast<qsizetype>(outLeft));
-    if (FromCp932(cp932) != text) {
-        return std::nullopt;
-    }
     return cp932;
 }
 
-QString FromCp932(QByteArrayView bytes) {
-    if (IsAscii(bytes)) {
-        return QString::fromLatin1(bytes);
-    }
+// The bytes read as iconv reads them, every byte that does not start a valid character kept as
+// itself.
+QString ReadCp932(QByteArrayView bytes) {
     Conversion& fromCp932 = Cp932ToUtf8();
     // Every valid byte gives at most three bytes of UTF-8.
     QByteArray utf8(3 * bytes.size(), Qt::Uninitialized);
@@ -118,6 +113,55 @@ QString FromCp932(QByteArrayView bytes) {
         ++in;
         --inLeft;
     }
+}
+
+// A lead byte of a two-byte character.
+bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+} // namespace
+
+std::optional<QByteArray> ToCp932(const QString& text) {
+    std::optional<QByteArray> cp932 = Cp932Of(text);
+    if (!cp932 || FromCp932(*cp932) != text) {
+        return std::nullopt;
+    }
+    return cp932;
+}
+
+QString FromCp932(QByteArrayView bytes) {
+    if (IsAscii(bytes)) {
+        return QString::fromLatin1(bytes);
+    }
+    const QString read = ReadCp932(bytes);
+    if (BytesOfText(read, Cp932Of) == bytes) {
+        return read;
+    }
+    // Some characters have two codes (the NEC-selected and the IBM rows hold the same kanji),
+    // and writing one gives the other code. Such a character is kept as its bytes, one by one,
+    // so the text turns back into exactly these bytes.
+    QString text;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++at;
+            continue;
+        }
+        const qsizetype length = IsLeadByte(byte) && at + 1 < bytes.size() ? 2 : 1;
+        const QByteArrayView one = bytes.sliced(at, length);
+        const QString character = ReadCp932(one);
+        if (BytesOfText(character, Cp932Of) == one) {
+            text += character;
+            at += length;
+        } else {
+            text += CharacterOfByte(byte);
+            ++at;
+        }
+    }
+    return text;
 }
 
 QByteArray EncodeListName(const QString& caption) {

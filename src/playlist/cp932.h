@@ -14,7 +14,9 @@
 // so only a conversion that reads back as the same text counts.
 std::optional<QByteArray> ToCp932(const QString& text);
 // Every byte that does not start a valid character is kept as itself, as a path keeps the bytes
-// that are not UTF-8 (platform/localpath.h), so the text turns back into exactly these bytes.
+// that are not UTF-8 (platform/localpath.h), and so are the bytes of a character that writing
+// would give another code (a kanji of the NEC-selected rows, which the IBM rows hold again): the
+// text turns back into exactly these bytes.
 QString FromCp932(QByteArrayView bytes);
 
 // The text of a list's name field. A caption that CP932 holds exactly is stored in CP932, as the

@@ -139,6 +139,14 @@ void TestCp932::loadedNameIsSavedAsItsBytes_data() {
     QTest::newRow("looks like the UTF-8 mark after the start")
         << QByteArray("a\xEF\xBB\xBF") << QByteArray("a\xEF\xEF\xBD\xBB\xEF\xBD\xBF")
         << QByteArray();
+    // The NEC-selected rows hold kanji of the IBM rows again; written, a kanji takes its IBM code,
+    // so one read from the NEC rows stays as its bytes.
+    QTest::newRow("kanji of the NEC-selected rows")
+        << QByteArray("/m/\xED\x40\xFA\x5C.avi") << QByteArray("/m/\xED\x40\xE7\xBA\x8A.avi")
+        << QByteArray();
+    QTest::newRow("NEC-selected kanji amid bytes of no character")
+        << QByteArray("\xD6\xEE\xEE\xEE\xEC\xEC\xEC\x88\x88")
+        << QByteArray("\xEF\xBE\x96\xEE\xEE\xEE\xEC\xEC\xEC\x88\x88") << QByteArray();
     // 127 kanji and the first byte of the next: a name cut to fit the field.
     QTest::newRow("cut inside the last character")
         << QByteArray::fromHex("89e6").repeated(127) + "\x89"
