@@ -197,10 +197,9 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     filter_ = gst::addRef(filter);
     xsink_ = gst::addRef(xsink);
 
-    const bool reports = reporter_ && reporter_->reports;
     reporter_ = std::make_shared<Reporter>();
     reporter_->receiver = this;
-    reporter_->reports = reports;
+    reporter_->reports = reportsFrames_;
     gst::Owned<GstPad> drawn = gst::adopt(gst_element_get_static_pad(xsink, "sink"));
     gst_pad_add_probe(drawn.get(), GST_PAD_PROBE_TYPE_BUFFER, &Reporter::onBuffer,
                       new std::shared_ptr<Reporter>(reporter_), &Reporter::release);
@@ -214,12 +213,11 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
 }
 
 void XVideoOutput::setReportsFrames(bool reports) {
-    if (!reporter_) {
-        reporter_ = std::make_shared<Reporter>();
-        reporter_->receiver = nullptr;
+    reportsFrames_ = reports;
+    if (reporter_) {
+        std::lock_guard lock(reporter_->mutex);
+        reporter_->reports = reports;
     }
-    std::lock_guard lock(reporter_->mutex);
-    reporter_->reports = reports;
 }
 
 void XVideoOutput::setDisplay(QWidget* display) {

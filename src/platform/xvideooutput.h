@@ -73,6 +73,8 @@ private:
     QSize frameSize() const;
     QSize drawnSize() const;
 
+    bool reportsFrames_ = false;
+    // Shared with the sink's probe; a new one for every sink.
     std::shared_ptr<Reporter> reporter_;
     // The sink's parts; null while detached.
     gst::Owned<GstElement> bin_;
