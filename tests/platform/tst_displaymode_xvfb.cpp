@@ -115,7 +115,9 @@ void TestDisplayModeXvfb::failuresAreReportedUnlessSuppressed() {
 
     TestXServer* x = this->server(server);
     QVERIFY(x);
-    const ReportedDisplay before = ReportDisplay(x->display());
+    QString failure;
+    const ReportedDisplay before = ReportDisplay(x->display(), &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     TestEnvironment env;
     env.writeSettings(QStringLiteral("[General]\nWinSizeX=%1\nWinSizeY=%2\nDirectDrawUse=1\n"
@@ -126,7 +128,6 @@ void TestDisplayModeXvfb::failuresAreReportedUnlessSuppressed() {
                           .arg(errorFlag)
                           .toUtf8());
     StageProgram program;
-    QString failure;
     QVERIFY2(program.start(x->display(), env.configHome(), &failure), qPrintable(failure));
     const QJsonObject shown = program.firstReport();
 
@@ -143,13 +144,15 @@ void TestDisplayModeXvfb::failuresAreReportedUnlessSuppressed() {
     }
     QCOMPARE(seen, boxes);
     QCOMPARE(shown.value(QStringLiteral("changed")).toBool(), changed);
-    QCOMPARE(ReportDisplay(x->display()), before);
+    QCOMPARE(ReportDisplay(x->display(), &failure), before);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     program.send("hide");
     QCOMPARE(program.nextReport().value(QStringLiteral("changed")).toBool(), false);
     program.send("quit");
     QVERIFY(program.waitForEnd());
-    QCOMPARE(ReportDisplay(x->display()), before);
+    QCOMPARE(ReportDisplay(x->display(), &failure), before);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestDisplayModeXvfb::hugeStageIsShownAtTheScreen_data() {

@@ -65,9 +65,12 @@ std::unique_ptr<TestXServer> TestXServer::startXorgDummy(QString* failure) {
 std::unique_ptr<TestXServer> TestXServer::startXvfb(const QStringList& arguments,
                                                     QString* failure) {
     std::unique_ptr<TestXServer> server(new TestXServer);
-    // Nothing here draws with OpenGL; leaving it out halves the start-up time.
+    // Nothing here draws with OpenGL; leaving it out halves the start-up time. Without -noreset
+    // the server starts over whenever its last client leaves, and a client connecting meanwhile
+    // (a query right after a stage program quits) is turned away.
     const QStringList fixed = {QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-extension"), QStringLiteral("GLX")};
+                               QStringLiteral("-extension"), QStringLiteral("GLX"),
+                               QStringLiteral("-noreset")};
     if (!server->start(QStringLiteral("Xvfb"), arguments + fixed, failure))
         return nullptr;
     return server;
@@ -155,18 +158,25 @@ char* toString(const ReportedDisplay& reported) {
 
 ReportedDisplay ReportDisplay(const QString& display, QString* failure) {
     ReportedDisplay reported;
-    const QString randr =
-        runTool(QStringLiteral("xrandr"),
-                {QStringLiteral("--display"), display, QStringLiteral("--query")}, failure);
     const QString info =
         runTool(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display}, failure);
+    if (info.isEmpty())
+        return reported;
+    // A server without XRandR reports its screen through xdpyinfo alone.
+    static const QRegularExpression randrListed(QStringLiteral(R"(^\s+RANDR$)"),
+                                                QRegularExpression::MultilineOption);
+    const QString randr =
+        randrListed.match(info).hasMatch()
+            ? runTool(QStringLiteral("xrandr"),
+                      {QStringLiteral("--display"), display, QStringLiteral("--query")}, failure)
+            : QString();
 
     static const QRegularExpression screenLine(QStringLiteral(R"(current (\d+) x (\d+))"));
     static const QRegularExpression outputLine(
         QStringLiteral(R"(^(\S+) (?:dis)?connected (?:primary )?(\d+)x(\d+)\+(\d+)\+(\d+))"));
     static const QRegularExpression currentMode(QStringLiteral(R"(^\s+(\d+x\d+)\s.*?([\d.]+)\*)"));
     static const QRegularExpression dimensions(
-        QStringLiteral(R"(dimensions:\s+\d+x\d+ pixels \((\d+)x(\d+) millimeters\))"));
+        QStringLiteral(R"(dimensions:\s+(\d+)x(\d+) pixels \((\d+)x(\d+) millimeters\))"));
 
     QString output;
     for (const QString& line : randr.split(QLatin1Char('\n'))) {
@@ -185,8 +195,11 @@ ReportedDisplay ReportDisplay(const QString& display, QString* failure) {
                 reported.modes[output] = m.captured(1) + QLatin1Char('@') + m.captured(2);
         }
     }
-    if (const auto m = dimensions.match(info); m.hasMatch())
-        reported.screenMm = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    if (const auto m = dimensions.match(info); m.hasMatch()) {
+        if (randr.isEmpty())
+            reported.screen = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        reported.screenMm = QSize(m.captured(3).toInt(), m.captured(4).toInt());
+    }
     return reported;
 }
 
