@@ -33,6 +33,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
+	@scripts/install-deps bench
 	@scripts/run-benchmarks $(BUILD_DIR)
 
 # A long walk of random operator actions (make test takes a short one); WALK_SEED repeats one.

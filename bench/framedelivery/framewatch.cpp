@@ -5,13 +5,15 @@
 // The number is a row of 12 blocks (most significant bit first, white for 1) with a second row
 // under it holding the complement, so a black stage or the desktop never reads as a frame.
 //
-// Usage: framewatch [--block PIXELS] [--fps F] [--timeout S] [--trace] -- command [args...]
+// Usage: framewatch [--block PIXELS] [--fps F] [--timeout S] [--until-first] [--trace]
+//                   -- command [args...]
 // Prints one line: first_ms (exec to the first frame), shown, late (intervals over 1.5 frame
 // periods), sd_ms (of the intervals), skipped (numbers below the highest seen that never showed),
 // disorder (numbers shown after a higher one), last (the highest number seen), end (why the watch
-// ended: exit, gone or timeout), at_ms (when) and exit (the command's status when it ended itself).
-// The watch ends when the command ends, when the picture is gone for half a second after frames
-// were seen (the window closed), or after the timeout; the command is then ended.
+// ended: exit, gone, first or timeout), at_ms (when) and exit (the command's status when it ended
+// itself). The watch ends when the command ends, when the picture is gone for half a second after
+// frames were seen (the window closed), or after the timeout; the command is then ended. With
+// --until-first it ends at the first frame, for start-up timings that need no whole play.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,6 +56,7 @@ struct Options {
     int block = 32;
     double fps = 30;
     double timeoutS = 20;
+    bool untilFirst = false;
     bool trace = false;
     char** command = nullptr;
 };
@@ -160,6 +163,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.fps = std::atof(argv[++i]);
         } else if (arg == "--timeout" && hasValue) {
             o.timeoutS = std::atof(argv[++i]);
+        } else if (arg == "--until-first") {
+            o.untilFirst = true;
         } else if (arg == "--trace") {
             o.trace = true;
         } else {
@@ -204,8 +209,8 @@ void end(pid_t pid) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o) || o.block < 2 || o.fps <= 0) {
-        std::fprintf(stderr, "usage: framewatch [--block PIXELS] [--fps F] [--timeout S] [--trace] "
-                             "-- command [args...]\n");
+        std::fprintf(stderr, "usage: framewatch [--block PIXELS] [--fps F] [--timeout S] "
+                             "[--until-first] [--trace] -- command [args...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -265,6 +270,10 @@ int main(int argc, char** argv) {
                 if (number != current)
                     seen.push_back({*number, t});
                 current = number;
+                if (o.untilFirst) {
+                    ending = "first";
+                    break;
+                }
             } else if (!seen.empty() && lostSinceMs < 0) {
                 lostSinceMs = t;
             }
