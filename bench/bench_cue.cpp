@@ -17,12 +17,11 @@
 #include "support/median.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
-#include "support/pulseserver.h"
+#include "support/soundsetups.h"
 #include "support/testenv.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <cstdio>
@@ -109,34 +108,5 @@ int measure() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QByteArray sound = qgetenv("KESTRUNE_BENCH_SOUND");
-    if (sound.isEmpty()) {
-        // Each sound set-up in a process of its own: ALSA reads its configuration only once.
-        int status = 0;
-        for (const char* kind : {"pulse", "none"}) {
-            std::printf("%s:\n", kind[0] == 'p' ? "with a PulseAudio server (null sink)"
-                                                : "without a sound server (fallback sink)");
-            std::fflush(stdout);
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("KESTRUNE_BENCH_SOUND"), QString::fromLatin1(kind));
-            child.setProcessEnvironment(environment);
-            child.start(QString::fromLocal8Bit(argv[0]), {});
-            child.waitForFinished(-1);
-            status = std::max(status, child.exitCode());
-        }
-        return status;
-    }
-    std::unique_ptr<TestPulseServer> pulse;
-    if (sound == "pulse") {
-        QString failure;
-        pulse = TestPulseServer::start(&failure);
-        if (!pulse) {
-            std::printf("  no PulseAudio server: %s\n", qPrintable(failure));
-            return 0;
-        }
-    }
-    QApplication app(argc, argv);
-    return measure();
+    return MeasureWithEachSoundSetUp(argc, argv, measure);
 }

@@ -43,6 +43,10 @@ public:
     // display is hidden or the next movie's picture takes its place, so that one movie follows
     // another without a black frame between them.
     virtual void setKeepPicture(bool keep) = 0;
+    // The file the next BeginOpen is likely to open: the device may open it ahead, in the
+    // background, drawing nothing and making no sound, so that the open then takes no time. An
+    // empty path, or another file, lets go of the one opened ahead.
+    virtual void prepareNext(const QString& path) { Q_UNUSED(path); }
     // Code of the last command (0 = success) and its text.
     virtual int Error() const = 0;
     virtual QString ErrorMessage() const = 0;

@@ -179,15 +179,69 @@ struct OpenJob {
     static void free(gpointer data) { delete static_cast<std::shared_ptr<OpenJob>*>(data); }
 };
 
+// Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
+void watchForData(GstElement* sink, const std::shared_ptr<std::atomic<bool>>& carried) {
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(sink, "sink"));
+    if (!pad)
+        return;
+    gst_pad_add_probe(
+        pad.get(),
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad*, GstPadProbeInfo*, gpointer data) {
+            (*static_cast<std::shared_ptr<std::atomic<bool>>*>(data))->store(true);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        new std::shared_ptr<std::atomic<bool>>(carried),
+        [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
+}
+
+// One playbin of a file, and what goes with it.
+struct Device {
+    gst::Owned<GstElement> pipeline;
+    gst::Owned<GstBus> bus;
+    gst::Owned<GstElement> videoSink;
+    // The picture goes to the X server straight from GStreamer (XVideoOutput), else it is painted
+    // by the interface (VideoPainter).
+    bool drawsThroughX = false;
+    // Set from the streaming threads when the first buffer reaches a sink.
+    std::shared_ptr<std::atomic<bool>> carriedData;
+    // The background open in progress; empty when none.
+    std::shared_ptr<OpenJob> openJob;
+};
+
+void setNullState(GstElement* pipeline, gpointer) {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+}
+
+// Stops the device and forgets it.
+void letGo(Device& device) {
+    if (device.openJob) {
+        // The open may still wait for the file: the pipeline is closed on a GStreamer thread,
+        // by the open's job once it returns, or at once when it has.
+        std::lock_guard lock(device.openJob->mutex);
+        device.openJob->givenUp = true;
+        if (device.openJob->done)
+            gst_element_call_async(device.pipeline.get(), setNullState, nullptr, nullptr);
+    } else if (device.pipeline) {
+        gst_element_set_state(device.pipeline.get(), GST_STATE_NULL);
+    }
+    device = Device();
+}
+
+// Starts the file's first look and its preroll on a GStreamer thread; the device's bus tells how
+// it went.
+void startOpenJob(Device& device, const QString& file) {
+    device.openJob = std::make_shared<OpenJob>();
+    device.openJob->path = BytesOfPath(file);
+    gst_element_call_async(device.pipeline.get(), &OpenJob::run,
+                           new std::shared_ptr<OpenJob>(device.openJob), &OpenJob::free);
+}
+
 // On the streaming thread that posts the message, before it goes on.
 GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer) {
     GiveTaskThreadOfItsOwn(message);
     XVideoOutput::answerWindowRequest(message);
     return GST_BUS_PASS;
-}
-
-void setNullState(GstElement* pipeline, gpointer) {
-    gst_element_set_state(pipeline, GST_STATE_NULL);
 }
 
 } // namespace
@@ -207,13 +261,13 @@ public:
     // it is painted by the interface.
     XVideoOutput xOutput;
     VideoPainter painter;
-    bool drawsThroughX = false;
 
-    // The open device: a playbin, its bus and video sink; empty while closed.
-    gst::Owned<GstElement> pipeline;
-    gst::Owned<GstBus> bus;
-    gst::Owned<GstElement> videoSink;
+    // The open device; empty while closed.
+    Device device;
     std::unique_ptr<QSocketNotifier> busNotifier;
+    // A file opened ahead (prepareNext), and the file it is.
+    Device prepared;
+    QString preparedFile;
 
     QSize frameSize;
     QRect displayRect;
@@ -222,24 +276,22 @@ public:
     std::optional<bool> notify;
     // One-shot: the next close keeps the last picture on the display.
     bool keepPicture = false;
+    // The device was closed with its picture kept, and no movie has been placed since.
+    bool pictureKept = false;
     quint64 playSerial = 0;
     quint64 lastPlay = 0;
     // The play whose notification is still owed; 0 when none.
     quint64 pendingPlay = 0;
     bool atEnd = false;
     bool failed = false;
-    // Set from the streaming threads when the first buffer reaches a sink.
-    std::atomic<bool> carriedData{false};
     // Serial number of the latest open (Open or BeginOpen), and of the background open still owed
     // its OnOpened (0: none).
     quint64 lastOpen = 0;
     quint64 pendingOpen = 0;
-    // The background open in progress; empty when none.
-    std::shared_ptr<OpenJob> openJob;
     QTimer openTimer;
 
     // Open and ready: a background open still under way is not.
-    bool isOpen() const { return pipeline != nullptr && !openJob; }
+    bool isOpen() const { return device.pipeline != nullptr && !device.openJob; }
     void requireOpen() const {
         if (!isOpen())
             throw MediaPlayerError(NoDevice);
@@ -265,8 +317,12 @@ public:
 
     bool open();
     void beginOpen();
+    bool takePrepared();
+    void prepare(const QString& file);
     bool admissible();
-    bool build();
+    std::optional<Device> build(const QString& file, GstFailure* failure);
+    bool buildDevice();
+    void attachOutputs();
     void finishOpen();
     void openFailed(const GstFailure& failure);
     void announceOpened();
@@ -281,7 +337,6 @@ public:
     void onError(GstMessage* message);
     void onEos();
     void settlePending();
-    void watchForData(GstElement* sink);
     void setTarget(const QRect& rect);
     void showOn(QWidget* widget);
     void noteMissingPlugin(GstMessage* message);
@@ -301,21 +356,6 @@ void TMediaPlayer::Private::noteMissingPlugin(GstMessage* message) {
         missingPlugins << QString::fromUtf8(description.get());
 }
 
-// Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
-void TMediaPlayer::Private::watchForData(GstElement* sink) {
-    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(sink, "sink"));
-    if (!pad)
-        return;
-    gst_pad_add_probe(
-        pad.get(),
-        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-        [](GstPad*, GstPadProbeInfo*, gpointer data) {
-            static_cast<std::atomic<bool>*>(data)->store(true);
-            return GST_PAD_PROBE_REMOVE;
-        },
-        &carriedData, nullptr);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Opening and closing the device.
 
@@ -332,61 +372,84 @@ bool TMediaPlayer::Private::admissible() {
     return true;
 }
 
-// Makes the pipeline for the file, not yet started.
-bool TMediaPlayer::Private::build() {
+// Makes a pipeline for the file, not yet started; its picture goes nowhere until the outputs
+// take its video sink (attachOutputs).
+std::optional<Device> TMediaPlayer::Private::build(const QString& file, GstFailure* failure) {
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
-        gst::adopt(gst_filename_to_uri(BytesOfPath(fileName).constData(), &rawError));
+        gst::adopt(gst_filename_to_uri(BytesOfPath(file).constData(), &rawError));
     if (!uri) {
         gst::Owned<GError> uriError = gst::adopt(rawError);
-        fail(PipelineFailed, uriError ? QString::fromUtf8(uriError->message) : QString());
-        return false;
+        *failure = {PipelineFailed, uriError ? QString::fromUtf8(uriError->message) : QString()};
+        return std::nullopt;
     }
 
-    pipeline = gst::sink(gst::make("playbin", "kestrune-player"));
-    if (pipeline) {
-        RepairDemuxedAspectRatios(pipeline.get());
-        TurnAsTagged(pipeline.get());
+    Device made;
+    made.pipeline = gst::sink(gst::make("playbin", "kestrune-player"));
+    if (made.pipeline) {
+        RepairDemuxedAspectRatios(made.pipeline.get());
+        TurnAsTagged(made.pipeline.get());
     }
-    drawsThroughX = display && XVideoOutput::available();
-    videoSink = gst::sink(drawsThroughX ? xOutput.createSink(display)
-                                        : gst::make("appsink", "kestrune-video"));
+    made.drawsThroughX = display && XVideoOutput::available();
+    made.videoSink = gst::sink(made.drawsThroughX ? XVideoOutput::makeSink()
+                                                  : gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
-    if (!pipeline || !videoSink || !audioSink) {
+    if (!made.pipeline || !made.videoSink || !audioSink) {
         if (audioSink)
             gst_object_unref(gst_object_ref_sink(audioSink));
-        close();
-        fail(PipelineFailed, QString());
-        return false;
+        *failure = {PipelineFailed, QString()};
+        return std::nullopt;
     }
-    if (!drawsThroughX) {
+    if (!made.drawsThroughX) {
         gst::Owned<GstCaps> caps = gst::adopt(
             gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, FrameFormat, nullptr));
-        g_object_set(videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
+        g_object_set(made.videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
                      "enable-last-sample", FALSE, nullptr);
-        painter.attach(videoSink.get());
     }
-    carriedData = false;
-    watchForData(videoSink.get());
-    watchForData(audioSink);
-    g_object_set(pipeline.get(), "uri", uri.get(), "flags",
-                 drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink", videoSink.get(),
-                 "audio-sink", audioSink, nullptr);
-    bus = gst::adopt(gst_element_get_bus(pipeline.get()));
-    gst_bus_set_sync_handler(bus.get(), onSyncMessage, nullptr, nullptr);
+    made.carriedData = std::make_shared<std::atomic<bool>>(false);
+    watchForData(made.videoSink.get(), made.carriedData);
+    watchForData(audioSink, made.carriedData);
+    g_object_set(made.pipeline.get(), "uri", uri.get(), "flags",
+                 made.drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink",
+                 made.videoSink.get(), "audio-sink", audioSink, nullptr);
+    made.bus = gst::adopt(gst_element_get_bus(made.pipeline.get()));
+    gst_bus_set_sync_handler(made.bus.get(), onSyncMessage, nullptr, nullptr);
+    return made;
+}
+
+// Makes the device for FileName, its picture going to the display.
+bool TMediaPlayer::Private::buildDevice() {
+    GstFailure failure;
+    std::optional<Device> made = build(fileName, &failure);
+    if (!made) {
+        close();
+        fail(failure.code, failure.text);
+        return false;
+    }
+    device = std::move(*made);
+    attachOutputs();
     return true;
+}
+
+void TMediaPlayer::Private::attachOutputs() {
+    if (device.drawsThroughX)
+        xOutput.attach(device.videoSink.get(), display);
+    else
+        painter.attach(device.videoSink.get());
 }
 
 // The file is ready to play: its size is known and its picture goes to the display.
 void TMediaPlayer::Private::finishOpen() {
     readFrameSize();
     displayRect = QRect(QPoint(0, 0), frameSize);
-    setTarget(displayRect);
+    // A picture kept from the movie before stays as it stands until this movie is placed.
+    if (!pictureKept)
+        setTarget(displayRect);
     showOn(display);
 }
 
 void TMediaPlayer::Private::showOn(QWidget* widget) {
-    if (drawsThroughX)
+    if (device.drawsThroughX)
         xOutput.setDisplay(widget);
     else
         painter.setDisplay(widget);
@@ -395,7 +458,7 @@ void TMediaPlayer::Private::showOn(QWidget* widget) {
 // Places the picture. The X output scales in the pipeline: a paused movie's frame is made again
 // at the new size by a seek to where it stands.
 void TMediaPlayer::Private::setTarget(const QRect& rect) {
-    if (!drawsThroughX) {
+    if (!device.drawsThroughX) {
         painter.setTarget(rect);
         return;
     }
@@ -403,13 +466,14 @@ void TMediaPlayer::Private::setTarget(const QRect& rect) {
         return;
     GstState state = GST_STATE_VOID_PENDING;
     GstState pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(pipeline.get(), &state, &pending, 0);
+    gst_element_get_state(device.pipeline.get(), &state, &pending, 0);
     if (state == GST_STATE_PLAYING || pending == GST_STATE_PLAYING)
         return;
     gint64 position = 0;
-    if (!gst_element_query_position(pipeline.get(), GST_FORMAT_TIME, &position) || position < 0)
+    if (!gst_element_query_position(device.pipeline.get(), GST_FORMAT_TIME, &position) ||
+        position < 0)
         position = 0;
-    gst_element_seek_simple(pipeline.get(), GST_FORMAT_TIME,
+    gst_element_seek_simple(device.pipeline.get(), GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             position);
 }
@@ -421,7 +485,7 @@ bool TMediaPlayer::Private::open() {
         fail(failure->code, failure->text);
         return false;
     }
-    if (!build())
+    if (!buildDevice())
         return false;
     if (std::optional<GstFailure> failure = waitUntilReady()) {
         close();
@@ -435,16 +499,56 @@ bool TMediaPlayer::Private::open() {
 
 // Starts the open on a GStreamer thread; the bus tells the interface thread how it went.
 void TMediaPlayer::Private::beginOpen() {
-    if (!admissible() || !build()) {
+    if (!admissible()) {
         announceOpened();
         return;
     }
-    openJob = std::make_shared<OpenJob>();
-    openJob->path = BytesOfPath(fileName);
-    watchBus();
+    if (takePrepared()) {
+        qCDebug(lcPlatform) << "opened ahead:" << fileName;
+    } else {
+        if (!buildDevice()) {
+            announceOpened();
+            return;
+        }
+        startOpenJob(device, fileName);
+    }
     openTimer.start(std::chrono::milliseconds(OpenTimeout / GST_MSECOND));
-    gst_element_call_async(pipeline.get(), &OpenJob::run, new std::shared_ptr<OpenJob>(openJob),
-                           &OpenJob::free);
+    // Whatever a file opened ahead posted meanwhile is read now, as if it came during this open.
+    watchBus();
+}
+
+// Takes the file opened ahead as the device when it is the file to open and draws where the
+// display wants it; lets go of it otherwise.
+bool TMediaPlayer::Private::takePrepared() {
+    const bool usable = prepared.pipeline && preparedFile == fileName &&
+                        prepared.drawsThroughX == (display && XVideoOutput::available());
+    preparedFile.clear();
+    if (!usable) {
+        letGo(prepared);
+        return false;
+    }
+    device = std::exchange(prepared, Device());
+    attachOutputs();
+    return true;
+}
+
+// Opens the file ahead, in the background: drawn nowhere and unheard, its bus unread until the
+// open that takes it.
+void TMediaPlayer::Private::prepare(const QString& file) {
+    if (!file.isEmpty() && file == preparedFile)
+        return;
+    letGo(prepared);
+    preparedFile.clear();
+    if (file.isEmpty() || IsSpecialFile(file))
+        return;
+    KeepMoviesLocal();
+    GstFailure failure;
+    std::optional<Device> made = build(file, &failure);
+    if (!made)
+        return;
+    prepared = std::move(*made);
+    preparedFile = file;
+    startOpenJob(prepared, file);
 }
 
 void TMediaPlayer::Private::openFailed(const GstFailure& failure) {
@@ -466,7 +570,8 @@ void TMediaPlayer::Private::announceOpened() {
 
 // Prerolls the file and waits, bounded, until it is ready to play or has failed.
 std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
-    const GstStateChangeReturn change = gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+    const GstStateChangeReturn change =
+        gst_element_set_state(device.pipeline.get(), GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
         return std::nullopt;
     const gint64 deadline = g_get_monotonic_time() + OpenTimeout / GST_USECOND;
@@ -475,7 +580,7 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
         const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
                                                        GST_MESSAGE_ELEMENT);
         gst::Owned<GstMessage> message =
-            gst::adopt(gst_bus_timed_pop_filtered(bus.get(), left * GST_USECOND, types));
+            gst::adopt(gst_bus_timed_pop_filtered(device.bus.get(), left * GST_USECOND, types));
         if (!message) {
             // Nothing in time, or a failure that posted no error.
             if (change == GST_STATE_CHANGE_FAILURE)
@@ -488,10 +593,10 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
             return failureOf(message.get());
-        if (GST_MESSAGE_SRC(message.get()) != GST_OBJECT(pipeline.get()))
+        if (GST_MESSAGE_SRC(message.get()) != GST_OBJECT(device.pipeline.get()))
             continue;
         // Every sink has prerolled, on a buffer or on the end of its stream.
-        if (!carriedData)
+        if (!*device.carriedData)
             return GstFailure{NothingPlayable, QString::fromUtf8(NothingPlayableText)};
         return std::nullopt;
     }
@@ -501,7 +606,7 @@ std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
 // its pixel aspect ratio applied; 0 x 0 without video.
 void TMediaPlayer::Private::readFrameSize() {
     frameSize = QSize(0, 0);
-    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(videoSink.get(), "sink"));
+    gst::Owned<GstPad> pad = gst::adopt(gst_element_get_static_pad(device.videoSink.get(), "sink"));
     gst::Owned<GstCaps> caps = gst::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
     GstVideoInfo info;
     if (caps && gst_video_info_from_caps(&info, caps.get()))
@@ -517,26 +622,13 @@ void TMediaPlayer::Private::close(bool keepPicture) {
     }
     // The outputs let go of the sinks first, so that the pipeline's stop cannot touch the
     // picture they keep.
+    pictureKept = keepPicture;
     painter.detach(keepPicture);
     if (!keepPicture)
         painter.setDisplay(nullptr);
     xOutput.detach(keepPicture);
-    drawsThroughX = false;
-    if (openJob) {
-        // The open may still wait for the file: the pipeline is closed on a GStreamer thread,
-        // by the open's job once it returns, or at once when it has.
-        std::lock_guard lock(openJob->mutex);
-        openJob->givenUp = true;
-        if (openJob->done)
-            gst_element_call_async(pipeline.get(), setNullState, nullptr, nullptr);
-    } else if (pipeline) {
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    }
-    openJob.reset();
+    letGo(device);
     openTimer.stop();
-    videoSink.reset();
-    bus.reset();
-    pipeline.reset();
     frameSize = QSize();
     displayRect = QRect();
     atEnd = false;
@@ -549,7 +641,7 @@ void TMediaPlayer::Private::close(bool keepPicture) {
 
 void TMediaPlayer::Private::watchBus() {
     GPollFD fd{};
-    gst_bus_get_pollfd(bus.get(), &fd);
+    gst_bus_get_pollfd(device.bus.get(), &fd);
     busNotifier = std::make_unique<QSocketNotifier>(fd.fd, QSocketNotifier::Read);
     QObject::connect(busNotifier.get(), &QSocketNotifier::activated, &q, [this] { drainBus(); });
     drainBus(); // whatever came after the preroll
@@ -557,8 +649,8 @@ void TMediaPlayer::Private::watchBus() {
 
 void TMediaPlayer::Private::drainBus() {
     Q_ASSERT(QThread::currentThread() == q.thread());
-    while (bus) {
-        gst::Owned<GstMessage> message = gst::adopt(gst_bus_pop(bus.get()));
+    while (device.bus) {
+        gst::Owned<GstMessage> message = gst::adopt(gst_bus_pop(device.bus.get()));
         if (!message)
             break;
         handle(message.get());
@@ -566,7 +658,7 @@ void TMediaPlayer::Private::drainBus() {
 }
 
 void TMediaPlayer::Private::handle(GstMessage* message) {
-    if (openJob) {
+    if (device.openJob) {
         handleWhileOpening(message);
         return;
     }
@@ -603,7 +695,7 @@ void TMediaPlayer::Private::handleWhileOpening(GstMessage* message) {
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline.get()))
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(device.pipeline.get()))
             openReady();
         break;
     default:
@@ -613,11 +705,11 @@ void TMediaPlayer::Private::handleWhileOpening(GstMessage* message) {
 
 // Every sink has prerolled, on a buffer or on the end of its stream.
 void TMediaPlayer::Private::openReady() {
-    if (!carriedData) {
+    if (!*device.carriedData) {
         openFailed({NothingPlayable, QString::fromUtf8(NothingPlayableText)});
         return;
     }
-    openJob.reset();
+    device.openJob.reset();
     openTimer.stop();
     finishOpen();
     succeed();
@@ -666,6 +758,7 @@ TMediaPlayer::TMediaPlayer(QObject* parent)
 TMediaPlayer::~TMediaPlayer() {
     d->pendingPlay = 0;
     d->close();
+    letGo(d->prepared);
 }
 
 void TMediaPlayer::connectNotify(const QMetaMethod& signal) {
@@ -721,10 +814,14 @@ void TMediaPlayer::Close() {
     d->succeed();
     // A background open still under way is over, replaced.
     d->announceOpened();
-    if (!d->pipeline)
+    if (!d->device.pipeline)
         return;
     d->settlePending();
     d->close(keepPicture);
+}
+
+void TMediaPlayer::prepareNext(const QString& path) {
+    d->prepare(path);
 }
 
 void TMediaPlayer::setKeepPicture(bool keep) {
@@ -747,7 +844,8 @@ void TMediaPlayer::Play() {
         d->settlePending();
         return;
     }
-    if (gst_element_set_state(d->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst_element_set_state(d->device.pipeline.get(), GST_STATE_PLAYING) ==
+        GST_STATE_CHANGE_FAILURE) {
         d->fail(PipelineFailed, QString());
         d->failed = true;
         d->settlePending();
@@ -758,8 +856,8 @@ void TMediaPlayer::Stop() {
     d->requireOpen();
     d->takeNotify(false);
     d->succeed();
-    if (gst_element_set_state(d->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
-        gst_element_get_state(d->pipeline.get(), nullptr, nullptr, StopTimeout);
+    if (gst_element_set_state(d->device.pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+        gst_element_get_state(d->device.pipeline.get(), nullptr, nullptr, StopTimeout);
     d->settlePending();
 }
 
@@ -773,6 +871,7 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
     if (!d->isOpen() || d->frameSize.isEmpty())
         return;
     d->displayRect = rect;
+    d->pictureKept = false;
     d->setTarget(rect);
 }
 
@@ -788,14 +887,16 @@ int32_t TMediaPlayer::Length() const {
     d->requireOpen();
     d->succeed();
     gint64 duration = 0;
-    const bool answered = gst_element_query_duration(d->pipeline.get(), GST_FORMAT_TIME, &duration);
+    const bool answered =
+        gst_element_query_duration(d->device.pipeline.get(), GST_FORMAT_TIME, &duration);
     return answeredMs(answered, duration);
 }
 
 int32_t TMediaPlayer::Position() const {
     d->requireOpen();
     gint64 position = 0;
-    const bool answered = gst_element_query_position(d->pipeline.get(), GST_FORMAT_TIME, &position);
+    const bool answered =
+        gst_element_query_position(d->device.pipeline.get(), GST_FORMAT_TIME, &position);
     return answeredMs(answered, position);
 }
 

@@ -70,6 +70,7 @@ public:
     // One-shot flag for the next command: only Play notifies; every other command waits.
     void setNotify(bool notify) override;
     void setKeepPicture(bool keep) override;
+    void prepareNext(const QString& path) override;
 
     // Code of the last command, 0 = success, and its text: GStreamer's own message, or
     // "原因不明のｴﾗｰ" when it has none; empty when Error is 0. A failure during play also sets it.

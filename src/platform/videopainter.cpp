@@ -113,6 +113,9 @@ void VideoPainter::attach(GstElement* appsink) {
     callbacks.new_preroll = &Mailbox::newPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks,
                                new std::shared_ptr<Mailbox>(mailbox_), &Mailbox::release);
+    // A sink that prerolled before it was attached (a file opened ahead) gives that frame now.
+    if (GstSample* sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(appsink), 0))
+        mailbox_->offer(sample);
 }
 
 void VideoPainter::detach(bool keepFrame) {

@@ -31,8 +31,9 @@ public:
     explicit VideoPainter(QObject* parent = nullptr);
     ~VideoPainter() override;
 
-    // Starts taking the frames of this appsink (its caps must be BGRx); replaces an earlier one,
-    // whose latest frame stays painted until the first frame of this one.
+    // Starts taking the frames of this appsink (its caps must be BGRx), from the one it holds
+    // prerolled, if any; replaces an earlier one, whose latest frame stays painted until the first
+    // frame of this one.
     void attach(GstElement* appsink);
     // Stops taking frames and forgets the latest one; the display is repainted without it. Kept,
     // the latest frame stays painted until the display is hidden or the next attach's first

@@ -19,8 +19,21 @@
 
 namespace {
 
-// The window a sink of ours draws into, kept on the sink for its request.
+// The window a sink of ours draws into, kept on the sink for its request, and the mark that it has
+// asked for one.
 constexpr const char* WindowKey = "kestrune-window";
+constexpr const char* AskedKey = "kestrune-window-asked";
+// The parts of a sink that the output sets.
+constexpr const char* CropName = "crop";
+constexpr const char* AcrossName = "across";
+constexpr const char* FilterName = "filter";
+constexpr const char* XSinkName = "xsink";
+
+// Guards the handing of windows to the sinks, by the output and on the sinks' requests.
+std::mutex& windowMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 xcb_connection_t* connection() {
     const auto* x11 =
@@ -130,17 +143,23 @@ void XVideoOutput::answerWindowRequest(GstMessage* message) {
         return;
     // playbin's sink bin asks in its own name for the video sink it holds, and passes the answer
     // on.
-    GObject* asking = G_OBJECT(GST_MESSAGE_SRC(message));
-    gpointer window = g_object_get_data(asking, WindowKey);
-    if (!window && g_object_class_find_property(G_OBJECT_GET_CLASS(asking), "video-sink")) {
+    GstElement* asking = GST_ELEMENT(GST_MESSAGE_SRC(message));
+    gst::Owned<GstElement> ours = gst::addRef(asking);
+    if (!g_object_get_data(G_OBJECT(asking), WindowKey) &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(asking), "video-sink")) {
         GstElement* videoSink = nullptr;
         g_object_get(asking, "video-sink", &videoSink, nullptr);
-        gst::Owned<GstElement> held = gst::adopt(videoSink);
-        if (held)
-            window = g_object_get_data(G_OBJECT(held.get()), WindowKey);
+        ours = gst::adopt(videoSink);
     }
-    if (window && GST_IS_VIDEO_OVERLAY(asking))
+    if (!ours || !GST_IS_VIDEO_OVERLAY(asking))
+        return;
+    // Taken together with the output's handing over, so the sink ends up with the window the
+    // output gave last.
+    std::lock_guard lock(windowMutex());
+    if (gpointer window = g_object_get_data(G_OBJECT(ours.get()), WindowKey)) {
+        g_object_set_data(G_OBJECT(ours.get()), AskedKey, GINT_TO_POINTER(1));
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(asking), GPOINTER_TO_UINT(window));
+    }
 }
 
 XVideoOutput::XVideoOutput(QObject* parent) : QObject(parent) {
@@ -153,24 +172,19 @@ XVideoOutput::~XVideoOutput() {
         app->removeNativeEventFilter(this);
 }
 
-GstElement* XVideoOutput::createSink(QWidget* display) {
-    // The picture of a movie before on this display stays until this one's first frame is drawn
-    // over it.
-    if (display != display_)
-        forgetDisplay();
-    detach(true);
+GstElement* XVideoOutput::makeSink() {
     GstElement* bin = gst_bin_new("kestrune-video");
     // Smooth scaling first, to the target's size along the directions that are not a whole
     // multiple, before the conversion, so a picture shrunk to fit is converted at its shown size;
     // then nearest-neighbour the rest of the way, after it, so every block is exactly one
     // converted pixel. Either scaler is a pass-through when it has nothing to do.
-    GstElement* crop = gst::make("videocrop");
+    GstElement* crop = gst::make("videocrop", CropName);
     GstElement* smooth = gst::make("videoscale");
-    GstElement* across = gst::make("capsfilter");
+    GstElement* across = gst::make("capsfilter", AcrossName);
     GstElement* convert = gst::make("videoconvert");
     GstElement* exact = gst::make("videoscale");
-    GstElement* filter = gst::make("capsfilter");
-    GstElement* xsink = gst::make("ximagesink");
+    GstElement* filter = gst::make("capsfilter", FilterName);
+    GstElement* xsink = gst::make("ximagesink", XSinkName);
     gst_bin_add_many(GST_BIN(bin), crop, smooth, across, convert, exact, filter, xsink, nullptr);
     if (!gst_element_link_many(crop, smooth, across, convert, exact, filter, xsink, nullptr)) {
         gst_object_unref(gst_object_ref_sink(bin));
@@ -190,26 +204,53 @@ GstElement* XVideoOutput::createSink(QWidget* display) {
     // runs no thread of its own that would wake twenty times a second to look for them.
     g_object_set(xsink, "handle-events", FALSE, "handle-expose", FALSE, "pixel-aspect-ratio", "1/1",
                  "display", DisplayString(xlibDisplay()), nullptr);
+    // Until an output takes the sink, it draws where nothing is seen.
+    g_object_set_data(G_OBJECT(bin), WindowKey, GUINT_TO_POINTER(setAsideWindow()));
+    return bin;
+}
 
-    bin_ = gst::addRef(bin);
-    crop_ = gst::addRef(crop);
-    across_ = gst::addRef(across);
-    filter_ = gst::addRef(filter);
-    xsink_ = gst::addRef(xsink);
+void XVideoOutput::attach(GstElement* sink, QWidget* display) {
+    // The picture of a movie before on this display stays until this one's first frame is drawn
+    // over it.
+    if (display != display_)
+        forgetDisplay();
+    detach(true);
+    if (!sink)
+        return;
+    bin_ = gst::addRef(sink);
+    crop_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), CropName));
+    across_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), AcrossName));
+    filter_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), FilterName));
+    xsink_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), XSinkName));
 
     reporter_ = std::make_shared<Reporter>();
     reporter_->receiver = this;
     reporter_->reports = reportsFrames_;
-    gst::Owned<GstPad> drawn = gst::adopt(gst_element_get_static_pad(xsink, "sink"));
+    gst::Owned<GstPad> drawn = gst::adopt(gst_element_get_static_pad(xsink_.get(), "sink"));
     gst_pad_add_probe(drawn.get(), GST_PAD_PROBE_TYPE_BUFFER, &Reporter::onBuffer,
                       new std::shared_ptr<Reporter>(reporter_), &Reporter::release);
 
+    drawOn(display);
+}
+
+// Follows the display and hands its window to the sink.
+void XVideoOutput::drawOn(QWidget* display) {
     follow(display);
-    window_ = windowFor(display);
-    // Handed over when the sink asks for it, as it draws its first frame: a sink that has its
-    // window as it starts paints it black first, over the picture of the movie before.
-    g_object_set_data(G_OBJECT(bin), WindowKey, GUINT_TO_POINTER(window_));
-    return bin;
+    const quint32 window = windowFor(display);
+    if (window != window_)
+        placed_ = QRect();
+    window_ = window;
+    handWindow(window_);
+}
+
+// The sink gets the window when it asks for it, as it draws its first frame: a sink that has its
+// window as it starts paints it black first, over the picture of the movie before. One that has
+// asked already (a file opened ahead) gets it now.
+void XVideoOutput::handWindow(quint32 window) {
+    std::lock_guard lock(windowMutex());
+    g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(window));
+    if (g_object_get_data(G_OBJECT(bin_.get()), AskedKey))
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), window);
 }
 
 void XVideoOutput::setReportsFrames(bool reports) {
@@ -224,10 +265,7 @@ void XVideoOutput::setDisplay(QWidget* display) {
     if (display == display_ || !xsink_)
         return;
     hideWindow();
-    follow(display);
-    window_ = windowFor(display);
-    g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(window_));
-    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), window_);
+    drawOn(display);
     placeWindow();
 }
 
@@ -274,6 +312,8 @@ void XVideoOutput::detach(bool keepPicture) {
         // (which would take the picture kept), and a pipeline let go of while it still opens is
         // closed later, elsewhere, and must draw nothing in a window that by then shows another
         // movie.
+        std::lock_guard lock(windowMutex());
+        g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(setAsideWindow()));
         gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), setAsideWindow());
     }
     bin_.reset();
@@ -374,12 +414,17 @@ void XVideoOutput::placeWindow() {
         return;
     }
     const QPoint at = display_->mapTo(display_->window(), shown_.topLeft());
+    const QRect placed(at, shown_.size());
+    // The sink learns the window's size when asked to draw again (its own watch of the window is
+    // late). A frame of another size is not drawn: the window stays black until one of its size,
+    // but for a picture kept where it stands, which stays until the sink draws over it.
+    const bool fits = drawnSize() == shown_.size();
+    if (!fits && placed == placed_)
+        return;
+    placed_ = placed;
     const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y()),
                                static_cast<uint32_t>(shown_.width()),
                                static_cast<uint32_t>(shown_.height())};
-    // The sink learns the window's size when asked to draw again (its own watch of the window is
-    // late). A frame of another size is not drawn: the window stays black until one of its size.
-    const bool fits = drawnSize() == shown_.size();
     if (!fits)
         xcb_unmap_window(c, window_);
     xcb_configure_window(c, window_,
@@ -405,6 +450,7 @@ void XVideoOutput::hideWindow() {
     xcb_clear_area(c, 0, window_, 0, 0, 0, 0);
     xcb_unmap_window(c, window_);
     xcb_flush(c);
+    placed_ = QRect();
 }
 
 // The size of the frames coming in, before scaling.

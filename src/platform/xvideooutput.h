@@ -38,9 +38,13 @@ public:
     explicit XVideoOutput(QObject* parent = nullptr);
     ~XVideoOutput() override;
 
-    // A new video sink (a floating bin) for one pipeline; it draws into the display's window,
-    // hidden until a target is set. Replaces an earlier sink, which is let go.
-    GstElement* createSink(QWidget* display);
+    // A new video sink (a floating bin) for one pipeline. It draws where nothing is seen until an
+    // output takes it over (attach).
+    static GstElement* makeSink();
+    // Takes over a sink made by makeSink, before or after its pipeline has prerolled: it draws into
+    // the display's window, hidden until a target is set. Replaces an earlier sink, which is let
+    // go.
+    void attach(GstElement* sink, QWidget* display);
     // Moves the picture to another display widget, keeping the target.
     void setDisplay(QWidget* display);
     // Places the picture at this rectangle of the display; an empty one hides it. True when the
@@ -68,6 +72,8 @@ private:
     void forgetDisplay();
     static quint32 setAsideWindow();
     quint32 windowFor(QWidget* display);
+    void drawOn(QWidget* display);
+    void handWindow(quint32 window);
     void placeWindow();
     void hideWindow();
     QSize frameSize() const;
@@ -86,6 +92,8 @@ private:
     // The part of the target the window covers, and the source pixels cut off for it.
     QRect shown_;
     QMargins cut_;
+    // Where the window stands, in the top-level window, while it is shown; empty while hidden.
+    QRect placed_;
     // The window drawn into, and the windows made for each display, by display.
     quint32 window_ = 0;
     struct Made {

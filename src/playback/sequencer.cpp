@@ -66,6 +66,10 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     player_.BeginOpen();
 }
 
+void PlaybackSequencer::prepareNext(const QString& path) {
+    player_.prepareNext(path);
+}
+
 void PlaybackSequencer::movieOpened(quint64 open) {
     if (open != currentOpen_ || show_.PlaybackState() != Opening)
         return;

@@ -28,6 +28,8 @@ public:
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
     void StageStartStop();
+    // The movie file a MoviePlay is likely to play next: the player may open it ahead. Empty: none.
+    void prepareNext(const QString& path);
     // The movie file of the latest MoviePlay; empty before the first.
     const QString& moviePath() const { return moviePath_; }
 

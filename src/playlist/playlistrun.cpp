@@ -95,8 +95,10 @@ void PlaylistRun::rowsEdited() {
     // Once it is over (a stop cleared the flag, or the run is about to move on), it stays as it is.
     const bool over =
         (step_ == Step::OnStage || step_ == Step::Blank) && show_.PlaybackState() == Idle;
-    if (!over)
+    if (!over) {
         show_.setMoreItemsFollow(position_.next().has_value());
+        prepareFollowing();
+    }
     qCDebug(lcPlaylist) << "list edited during the run; next row" << position_.next().value_or(0);
     announce();
 }
@@ -114,6 +116,9 @@ void PlaylistRun::playMovie(const PlaylistItem& item) {
     if (step_ != Step::Starting || rowsPlayed_ != row)
         return;
     setStep(Step::OnStage);
+    // A movie that opened at once is on the stage already.
+    if (show_.PlaybackState() == Playing || show_.PlaybackState() == Cued)
+        prepareFollowing();
     // A play that ended before its open began (the stage did not come up) leaves the show Idle:
     // the run goes on at once. One that is opening goes on from the show's changes.
     if (show_.PlaybackState() == Idle)
@@ -122,6 +127,7 @@ void PlaylistRun::playMovie(const PlaylistItem& item) {
 
 void PlaylistRun::holdBlank(const PlaylistItem& item) {
     setStep(Step::Blank);
+    prepareFollowing();
     const int32_t seconds = BlankHoldSeconds(SubItemNumber(item, SubLengthMs));
     if (seconds <= 0) {
         rowOverTimer_.start();
@@ -131,7 +137,18 @@ void PlaylistRun::holdBlank(const PlaylistItem& item) {
     blankTimer_.start(std::chrono::seconds(seconds));
 }
 
+// The movie of the row that follows is opened while this row is on the stage, so it starts in the
+// frame after this one's last.
+void PlaylistRun::prepareFollowing() {
+    const std::optional<quint64> next = position_.next();
+    const std::optional<PlaylistItem> row = next ? rows_->row(*next) : std::nullopt;
+    sequencer_.prepareNext(row && IsMovie(*row) ? row->caption : QString());
+}
+
 void PlaylistRun::onPlaybackStateChanged(TPlaybackState state) {
+    // Once the movie on the stage has started (or is cued), it has the file to itself.
+    if ((state == Playing || state == Cued) && step_ == Step::OnStage)
+        prepareFollowing();
     if (state != Idle || (step_ != Step::OnStage && step_ != Step::Blank))
         return;
     rowOverTimer_.start();
@@ -171,6 +188,7 @@ void PlaylistRun::end() {
         Q_EMIT volumesChanged();
     }
     show_.setMoreItemsFollow(false);
+    sequencer_.prepareNext(QString());
     if (rows_)
         disconnect(rows_, nullptr, this, nullptr);
     rows_ = nullptr;

@@ -80,6 +80,7 @@ private:
     void announce();
     void playMovie(const PlaylistItem& item);
     void holdBlank(const PlaylistItem& item);
+    void prepareFollowing();
     void onPlaybackStateChanged(TPlaybackState state);
     // After a row: the next one, or the end.
     void rowOver();

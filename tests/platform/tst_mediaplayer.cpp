@@ -1,5 +1,6 @@
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
+#include "platform/outputstage.h"
 #include "support/fixtures.h"
 #include "support/shownimage.h"
 #include "support/xserver.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -70,6 +73,39 @@ void playUntilPainted(TMediaPlayer& player, int frames = 3) {
                              5000);
 }
 
+// Opens in the background, as a playlist run does, and waits for the answer.
+void beginOpenOn(TMediaPlayer& player, const QString& path, QWidget* display) {
+    QSignalSpy opened(&player, &TMediaPlayer::OnOpened);
+    player.setFileName(path);
+    player.setDisplay(display);
+    player.BeginOpen();
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 11000);
+}
+
+// The top-level windows the X server shows, by id; empty on other platforms.
+QList<unsigned long> viewableTopLevels() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    QList<unsigned long> viewable;
+    if (!display)
+        return viewable;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return viewable;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            viewable << children[i];
+    }
+    XFree(children);
+    return viewable;
+}
+
 } // namespace
 
 class TestMediaPlayer : public QObject {
@@ -94,6 +130,9 @@ private Q_SLOTS:
     void twoPlayersPlayAtOnce();
     void checkerboardShowsExactBlocks_data();
     void checkerboardShowsExactBlocks();
+    void fileOpenedAheadOpensAsAnyOther_data();
+    void fileOpenedAheadOpensAsAnyOther();
+    void fileOpenedAheadIsNeitherSeenNorHeard();
     void solidColourFillsTheRectangle();
     void periodCodecsShowTheirPicture_data();
     void periodCodecsShowTheirPicture();
@@ -506,6 +545,112 @@ void TestMediaPlayer::checkerboardShowsExactBlocks() {
         playUntilPainted(player);
         const QString wrong = wrongPixel(ShownImage(display.get()));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    player.Close();
+}
+
+void TestMediaPlayer::fileOpenedAheadOpensAsAnyOther_data() {
+    QTest::addColumn<FixtureKind>("ahead");
+    QTest::addColumn<FixtureKind>("opened");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("taken over, factor 4")
+        << FixtureKind::Checkerboard << FixtureKind::Checkerboard << QSize(640, 480);
+    QTest::newRow("taken over, factor 1")
+        << FixtureKind::Checkerboard << FixtureKind::Checkerboard << QSize(160, 120);
+    QTest::newRow("another file opened instead")
+        << FixtureKind::SolidColour << FixtureKind::Checkerboard << QSize(320, 240);
+    QTest::newRow("a file that is no movie")
+        << FixtureKind::NotAMovie << FixtureKind::NotAMovie << QSize(320, 240);
+}
+
+// A run opens the next row's movie while the one before plays, and takes it over at its open:
+// the movie shows as exactly, plays and ends as it would have without; a file that fails fails at
+// its open with the same words.
+void TestMediaPlayer::fileOpenedAheadOpensAsAnyOther() {
+    QFETCH(FixtureKind, ahead);
+    QFETCH(FixtureKind, opened);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    // Copies, so that the open can tell the file opened ahead from the file on the disk.
+    const auto copyOf = [&dir](FixtureKind kind, const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile::copy(fixture(kind), path);
+        return path;
+    };
+    const QString aheadPath = copyOf(ahead, QStringLiteral("ahead.mov"));
+    const QString openedPath =
+        ahead == opened ? aheadPath : copyOf(opened, QStringLiteral("opened.mov"));
+
+    auto display = blackDisplay(640, 480);
+    TMediaPlayer player;
+    openOn(player, FixtureKind::SolidColour, display.get(), QRect(QPoint(0, 0), size));
+    player.setNotify(true);
+    player.Play();
+    player.prepareNext(aheadPath);
+    QTest::qWait(1000);
+    player.setKeepPicture(true);
+    player.Close();
+
+    QString plainFailure;
+    if (opened == FixtureKind::NotAMovie) {
+        TMediaPlayer plain;
+        plain.setFileName(openedPath);
+        plain.Open();
+        plainFailure = plain.ErrorMessage();
+        QVERIFY(!plainFailure.isEmpty());
+    } else if (ahead == opened) {
+        // Only the file opened ahead can still be played.
+        QVERIFY(QFile::rename(aheadPath, aheadPath + QStringLiteral(".gone")));
+    }
+    beginOpenOn(player, openedPath, display.get());
+    QCOMPARE(player.ErrorMessage(), plainFailure);
+    if (!plainFailure.isEmpty()) {
+        QVERIFY(!player.isOpen());
+        return;
+    }
+    player.setDisplayRect(QRect(QPoint(0, 0), size));
+    const int block = size.width() / FixtureInfo(opened).width;
+    const auto exact = [&](const QImage& image) {
+        for (int y = 0; y < 480; y += 7) {
+            for (int x = 0; x < 640; x += 5) {
+                const QRgb expected = x < size.width() && y < size.height()
+                                          ? FixtureCheckerColours[(x / block + y / block) % 2].rgb()
+                                          : qRgb(0, 0, 0);
+                if (image.pixel(x, y) != expected)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(exact(ShownImage(display.get())), 3000);
+    QSignalSpy ended(&player, &TMediaPlayer::OnNotify);
+    player.setNotify(true);
+    player.Play();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QCOMPARE(player.Error(), 0);
+    QVERIFY(exact(ShownImage(display.get())));
+    player.Close();
+}
+
+// While one movie plays, the file opened ahead shows nothing, not even a window of its own, and
+// makes no sound.
+void TestMediaPlayer::fileOpenedAheadIsNeitherSeenNorHeard() {
+    auto display = blackDisplay(320, 240);
+    const QList<unsigned long> windows = viewableTopLevels();
+    TMediaPlayer player;
+    openOn(player, FixtureKind::VideoOnly, display.get(), QRect(0, 0, 320, 240));
+    player.Play();
+    OutputStage::instance().takePeaks();
+    // A movie with a picture and a loud sound.
+    player.prepareNext(fixture(FixtureKind::MotionJpegAvi));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QTest::qWait(50);
+        const OutputStage::Peaks peaks = OutputStage::instance().takePeaks();
+        QCOMPARE(peaks.left, 0);
+        QCOMPARE(peaks.right, 0);
+        QCOMPARE(viewableTopLevels(), windows);
     }
     player.Close();
 }

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void newRunReplacesTheRunningOne();
     void followsTheListAsItIsEdited_data();
     void followsTheListAsItIsEdited();
+    void opensTheFollowingMovieAhead_data();
+    void opensTheFollowingMovieAhead();
     void marksTheRowOnAirAndTheNext();
     void abandonedRunGivesTheVolumesBack();
 
@@ -389,6 +391,61 @@ void TestPlaylistRun::followsTheListAsItIsEdited() {
     QTRY_COMPARE(finished_->count(), 1);
     QCOMPARE(doubled_->player.played, expected);
     QVERIFY(!doubled_->stage.isVisible());
+    QCOMPARE(doubled_->player.openedAhead, QString());
+}
+
+void TestPlaylistRun::opensTheFollowingMovieAhead_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("ahead");
+    QTest::newRow("the next movie, while the first plays") << "m1 m2 m3"
+                                                           << ""
+                                                           << ""
+                                                           << "m2";
+    QTest::newRow("the one after, while the second plays") << "m1 m2 m3"
+                                                           << ""
+                                                           << "end"
+                                                           << "m3";
+    QTest::newRow("nothing before a blank") << "m1 b3 m2"
+                                            << ""
+                                            << ""
+                                            << "";
+    QTest::newRow("the movie after a blank, during the blank") << "m1 b3 m2"
+                                                               << ""
+                                                               << "end"
+                                                               << "m2";
+    QTest::newRow("nothing after the last row") << "m1 m2"
+                                                << ""
+                                                << "end"
+                                                << "";
+    QTest::newRow("the row that follows once the next was taken out") << "m1 m2 m3"
+                                                                      << "-m2"
+                                                                      << ""
+                                                                      << "m3";
+    QTest::newRow("a row moved in next") << "m1 m2 m3"
+                                         << "m3@1"
+                                         << ""
+                                         << "m3";
+}
+
+// The movie of the row that follows is opened while the row before is on the stage, so that it
+// starts at once; what follows is read as the list is edited.
+void TestPlaylistRun::opensTheFollowingMovieAhead() {
+    QFETCH(QString, rows);
+    QFETCH(QString, edits);
+    QFETCH(QString, events);
+    QFETCH(QString, ahead);
+    EditedRows list(rows.split(QLatin1Char(' ')));
+    QVERIFY(run_->start(list));
+    QCoreApplication::processEvents();
+    for (const QString& edit : edits.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        list.edit(edit);
+    for (const QString& name : events.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        event(name);
+    QCOMPARE(doubled_->player.openedAhead, ahead.isEmpty() ? QString() : pathOf(ahead));
+    run_->abandon();
+    QCOMPARE(doubled_->player.openedAhead, QString());
 }
 
 void TestPlaylistRun::marksTheRowOnAirAndTheNext() {

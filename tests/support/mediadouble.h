@@ -23,6 +23,8 @@ public:
     // The files opened and played, in order.
     QStringList opened;
     QStringList played;
+    // The file the device was last told it may open ahead.
+    QString openedAhead;
 
     bool opensLater = false;
 
@@ -48,6 +50,7 @@ public:
     void setNotify(bool notify) override { notify_ = notify; }
     // The double shows no picture.
     void setKeepPicture(bool) override {}
+    void prepareNext(const QString& path) override { openedAhead = path; }
     int Error() const override { return error_; }
     QString ErrorMessage() const override;
     bool isOpen() const override { return open_; }
