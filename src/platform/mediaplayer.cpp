@@ -767,10 +767,18 @@ void TMediaPlayer::connectNotify(const QMetaMethod& signal) {
 }
 
 void TMediaPlayer::disconnectNotify(const QMetaMethod& signal) {
-    // Called with an invalid method when every connection goes at once.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TMediaPlayer::framePainted))
-        d->xOutput.setReportsFrames(
-            isSignalConnected(QMetaMethod::fromSignal(&TMediaPlayer::framePainted)));
+    // Called with an invalid method when every connection goes at once. Qt may still hold the lock
+    // of the connections here (a disconnect by its handle), which asking about them takes again:
+    // they are looked at once the disconnect is over.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TMediaPlayer::framePainted)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                d->xOutput.setReportsFrames(
+                    isSignalConnected(QMetaMethod::fromSignal(&TMediaPlayer::framePainted)));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TMediaPlayer::setFileName(const QString& path) {

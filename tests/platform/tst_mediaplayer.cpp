@@ -138,6 +138,7 @@ private Q_SLOTS:
     void periodCodecsShowTheirPicture();
     void displayChangesWhileOpen();
     void displayDestroyedWhilePlaying();
+    void frameWatcherComesAndGoes();
     void turnedMovieShowsTurned_data();
     void turnedMovieShowsTurned();
     void unplayableFilesSayWhy_data();
@@ -750,6 +751,29 @@ void TestMediaPlayer::displayChangesWhileOpen() {
 // The window the picture was drawn into goes with its display while frames still come: the
 // program goes on (on an X server the sink's requests on the gone window fail, and must not end
 // it), and the next movie plays on another display.
+// Whoever watches the frames may stop by the handle of its connection, in the middle of a play,
+// and start again: the player goes on and reports frames only while watched.
+void TestMediaPlayer::frameWatcherComesAndGoes() {
+    auto display = blackDisplay(320, 240);
+    TMediaPlayer player;
+    openOn(player, FixtureKind::MotionJpegAvi, display.get(), QRect(0, 0, 320, 240));
+    int frames = 0;
+    QMetaObject::Connection watcher =
+        connect(&player, &TMediaPlayer::framePainted, this, [&frames] { ++frames; });
+    QSignalSpy ended(&player, &TMediaPlayer::OnNotify);
+    player.setNotify(true);
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(frames >= 3, 5000);
+    QVERIFY(disconnect(watcher));
+    QTest::qWait(200);
+    const int seen = frames;
+    watcher = connect(&player, &TMediaPlayer::framePainted, this, [&frames] { ++frames; });
+    QTRY_VERIFY_WITH_TIMEOUT(frames > seen || !ended.isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QVERIFY(disconnect(watcher));
+    player.Close();
+}
+
 void TestMediaPlayer::displayDestroyedWhilePlaying() {
     TMediaPlayer player;
     {
