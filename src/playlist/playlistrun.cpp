@@ -97,7 +97,9 @@ void PlaylistRun::rowsEdited() {
         (step_ == Step::OnStage || step_ == Step::Blank) && show_.PlaybackState() == Idle;
     if (!over) {
         show_.setMoreItemsFollow(position_.next().has_value());
-        prepareFollowing();
+        // A movie still opening has the disk to itself; the one after it is opened once it plays.
+        if (show_.PlaybackState() != Opening)
+            prepareFollowing();
     }
     qCDebug(lcPlaylist) << "list edited during the run; next row" << position_.next().value_or(0);
     announce();
