@@ -15,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/median.h"
 #include "support/playerstage.h"
+#include "support/seencolour.h"
 #include "support/shownimage.h"
 #include "support/soundsetups.h"
 #include "support/testenv.h"
@@ -36,22 +37,7 @@ int rowCount() {
     return given && asked > 1 ? asked : 10;
 }
 
-enum class Seen { Black, Solid, Checker, Other };
-
-Seen classify(const QColor& c) {
-    const auto near = [&c](const QColor& e, int tolerance) {
-        return std::abs(c.red() - e.red()) <= tolerance &&
-               std::abs(c.green() - e.green()) <= tolerance &&
-               std::abs(c.blue() - e.blue()) <= tolerance;
-    };
-    if (c.red() < 30 && c.green() < 30 && c.blue() < 30)
-        return Seen::Black;
-    if (near(FixtureSolidColour, 24))
-        return Seen::Solid;
-    if (near(FixtureCheckerColours[0], 8) || near(FixtureCheckerColours[1], 8))
-        return Seen::Checker;
-    return Seen::Other;
-}
+using Seen = SeenColour;
 
 // One run; prints the gaps of its changes.
 void measureRun(PlayerStage& real, int factor) {
@@ -90,7 +76,7 @@ void measureRun(PlayerStage& real, int factor) {
     while (!finished && clock.elapsed() < 30000) {
         if (real.stage.isVisible()) {
             const QImage shown = ShownImage(&real.stage);
-            const Seen now = classify(shown.pixelColor(160, 120));
+            const Seen now = SeenColourOf(shown.pixelColor(160, 120));
             const qint64 at = clock.elapsed();
             if (now == Seen::Black && showing >= 0)
                 blackSince = true;

@@ -7,6 +7,7 @@
 #include "playlist/playlistrun.h"
 #include "support/fixtures.h"
 #include "support/playerstage.h"
+#include "support/seencolour.h"
 #include "support/shownimage.h"
 #include "support/testenv.h"
 #include "support/xserver.h"
@@ -16,36 +17,7 @@
 
 namespace {
 
-enum class Seen { Black, Solid, Checker, Other };
-
-Seen classify(const QColor& c) {
-    const auto near = [&c](const QColor& e, int tolerance) {
-        return std::abs(c.red() - e.red()) <= tolerance &&
-               std::abs(c.green() - e.green()) <= tolerance &&
-               std::abs(c.blue() - e.blue()) <= tolerance;
-    };
-    if (c.red() < 30 && c.green() < 30 && c.blue() < 30)
-        return Seen::Black;
-    if (near(FixtureSolidColour, 24))
-        return Seen::Solid;
-    if (near(FixtureCheckerColours[0], 8) || near(FixtureCheckerColours[1], 8))
-        return Seen::Checker;
-    return Seen::Other;
-}
-
-QString nameOf(Seen seen) {
-    switch (seen) {
-    case Seen::Black:
-        return QStringLiteral("black");
-    case Seen::Solid:
-        return QStringLiteral("solid");
-    case Seen::Checker:
-        return QStringLiteral("checker");
-    case Seen::Other:
-        break;
-    }
-    return QStringLiteral("other");
-}
+using Seen = SeenColour;
 
 // A 160 x 120 movie at twice its size, filling the 320 x 240 stage.
 PlaylistItem movieRow(FixtureKind kind) {
@@ -101,7 +73,7 @@ QList<Seen> TestRunTransitions::watchRun(const QList<PlaylistItem>& rows) {
     while (!finished && clock.elapsed() < 20000) {
         if (real_->stage.isVisible()) {
             const QImage shown = ShownImage(&real_->stage);
-            const Seen now = classify(shown.pixelColor(shown.width() / 2, shown.height() / 2));
+            const Seen now = SeenColourOf(shown.pixelColor(shown.width() / 2, shown.height() / 2));
             if (seen.isEmpty() || seen.last() != now)
                 seen << now;
         }
@@ -132,7 +104,7 @@ void TestRunTransitions::eachRowShowsAsItMust() {
         seen.removeFirst();
     QStringList names;
     for (Seen s : seen)
-        names << nameOf(s);
+        names << NameOf(s);
     QVERIFY2(seen == expected, qPrintable(names.join(QStringLiteral(", "))));
 }
 
