@@ -46,10 +46,14 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
                   [this] { return CreateOpenDialog(this, movieFilter); }),
       arguments_(arguments) {
     LoadSettings();
-    setupUi(this);
-    ApplyFormFont(this, 12);
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    // The movie named on the command line opens in the background while the windows are made:
+    // its plug-ins load on a GStreamer thread, and its first frame comes that much sooner.
+    if (!arguments_.isEmpty() && !HasPlaylistMagic(arguments_.constFirst()))
+        MediaPlayer1->prepareNext(arguments_.constFirst());
+    setupUi(this);
+    ApplyFormFont(this, 12);
 
     connect(Open1, &QAction::triggered, this, &TMainWin::Open1Click);
     connect(Info1, &QAction::triggered, this, &TMainWin::Info1Click);

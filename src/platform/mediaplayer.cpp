@@ -320,7 +320,7 @@ public:
     bool takePrepared();
     void prepare(const QString& file);
     bool admissible();
-    std::optional<Device> build(const QString& file, GstFailure* failure);
+    std::optional<Device> build(const QString& file, bool onDisplay, GstFailure* failure);
     bool buildDevice();
     void attachOutputs();
     void finishOpen();
@@ -373,8 +373,10 @@ bool TMediaPlayer::Private::admissible() {
 }
 
 // Makes a pipeline for the file, not yet started; its picture goes nowhere until the outputs
-// take its video sink (attachOutputs).
-std::optional<Device> TMediaPlayer::Private::build(const QString& file, GstFailure* failure) {
+// take its video sink (attachOutputs). Its sink draws on a display (the stage) where there is
+// one, else gives its frames to the interface to paint.
+std::optional<Device> TMediaPlayer::Private::build(const QString& file, bool onDisplay,
+                                                   GstFailure* failure) {
     GError* rawError = nullptr;
     gst::Owned<gchar> uri =
         gst::adopt(gst_filename_to_uri(BytesOfPath(file).constData(), &rawError));
@@ -390,7 +392,7 @@ std::optional<Device> TMediaPlayer::Private::build(const QString& file, GstFailu
         RepairDemuxedAspectRatios(made.pipeline.get());
         TurnAsTagged(made.pipeline.get());
     }
-    made.drawsThroughX = display && XVideoOutput::available();
+    made.drawsThroughX = onDisplay && XVideoOutput::available();
     made.videoSink = gst::sink(made.drawsThroughX ? XVideoOutput::makeSink()
                                                   : gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
@@ -420,7 +422,7 @@ std::optional<Device> TMediaPlayer::Private::build(const QString& file, GstFailu
 // Makes the device for FileName, its picture going to the display.
 bool TMediaPlayer::Private::buildDevice() {
     GstFailure failure;
-    std::optional<Device> made = build(fileName, &failure);
+    std::optional<Device> made = build(fileName, display != nullptr, &failure);
     if (!made) {
         close();
         fail(failure.code, failure.text);
@@ -543,7 +545,9 @@ void TMediaPlayer::Private::prepare(const QString& file) {
         return;
     KeepMoviesLocal();
     GstFailure failure;
-    std::optional<Device> made = build(file, &failure);
+    // A file opened ahead is for the stage, whose display may not be set yet: the movie named on
+    // the command line opens while the windows are made.
+    std::optional<Device> made = build(file, true, &failure);
     if (!made)
         return;
     prepared = std::move(*made);
