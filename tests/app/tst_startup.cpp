@@ -5,6 +5,7 @@
 #include "app/mainwin.h"
 #include "app/qttexts.h"
 #include "app/startup.h"
+#include "core/settingsstore.h"
 #include "audio/meterwindow.h"
 #include "core/filedialogs.h"
 #include "platform/localpath.h"
@@ -14,6 +15,7 @@
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
 #include "playlist/playlistitem.h"
+#include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/testenv.h"
 
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void mainWindowLayout();
     void startWithoutArgumentShowsAboutBeforeTheMainWindow();
     void startWithArgumentsPlaysTheFirstOnceTheWindowIsUp();
+    void movieOnTheCommandLineOpensWhileTheWindowsAreMade();
     void dropPlaysTheFirstFileTakenWhole();
     void exitEndsEveryLoopWhileOtherWindowsAreOpen();
     void failureInAHandlerIsShownAndTheLoopGoesOn();
@@ -207,6 +210,33 @@ void TestStartup::startWithArgumentsPlaysTheFirstOnceTheWindowIsUp() {
     QCOMPARE(texts.value(0), QStringLiteral("Kestrune")); // the player's error, not the About box
     QCOMPARE(main.MediaPlayer1->fileName(), first);
     QVERIFY(!windows.about().isVisible());
+}
+
+// Whether this process holds the file open.
+static bool fileIsOpenHere(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    const QStringList entries = descriptors.entryList(QDir::Files | QDir::System);
+    return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
+        return QFileInfo(descriptors.filePath(entry)).symLinkTarget() == target;
+    });
+}
+
+void TestStartup::movieOnTheCommandLineOpensWhileTheWindowsAreMade() {
+    TestEnvironment env;
+    QTemporaryDir folder;
+    const QString movie = folder.filePath(QStringLiteral("named.avi"));
+    QVERIFY(QFile::copy(Fixture(FixtureKind::MotionJpegAvi), movie));
+    KestruneWindows windows({movie});
+    // The stage shows in the desktop's own display mode (there is no other on this platform).
+    PlayerSettings.DirectDrawUse = false;
+    // Opened before the main window is shown: once the file is open, it plays even after it was
+    // renamed away, which only the pipeline made while the windows were made can.
+    QTRY_VERIFY(fileIsOpenHere(movie));
+    QVERIFY(QFile::rename(movie, movie + QStringLiteral(".gone")));
+    windows.main().show();
+    QTRY_COMPARE(windows.show().PlaybackState(), Playing);
+    QCOMPARE(windows.main().MediaPlayer1->Error(), 0);
 }
 
 void TestStartup::dropPlaysTheFirstFileTakenWhole() {
