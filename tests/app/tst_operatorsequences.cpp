@@ -288,7 +288,9 @@ private:
 
     // The end: answers what is open and ends what plays, checking as it goes.
     void drain() {
-        if (!QApplication::activeModalWidget() && state() == Idle && !running())
+        // Not while a MoviePlay is still under way: a box inside it may just have been answered,
+        // and the movie opens once it returns.
+        if (!QApplication::activeModalWidget() && moviePlays == 0 && state() == Idle && !running())
             finished_ = true;
         release();
         check();
