@@ -39,6 +39,16 @@ struct Recipe {
 #define FF_TONE_STEREO(rate, seconds)                                                              \
     "-f lavfi -i aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=" rate ":d=" seconds
 
+// Red, then green from the first step, then blue from the second, for the whole length; the tone's
+// pitch follows the colour: 440 Hz while red, 880 Hz while green, 1320 Hz while blue (each step
+// starts at a whole cycle of both pitches, so the tone never jumps).
+#define FF_COLOUR_STEPS(seconds, first, second)                                                    \
+    "-f lavfi -i color=c=red:s=160x120:r=25:d=" seconds " -f lavfi -i "                            \
+    "aevalsrc=0.5*sin(2*PI*t*440*(1+gte(t\\," first ")+gte(t\\," second                            \
+    ")))|0.5*sin(2*PI*t*440*(1+gte(t\\," first ")+gte(t\\," second ")))"                           \
+    ":s=44100:d=" seconds " -vf drawbox=c=lime:t=fill:enable=between(t\\," first "\\," second      \
+    "),drawbox=c=blue:t=fill:enable=gte(t\\," second ")"
+
 const Recipe& recipeOf(FixtureKind kind) {
     static const Recipe recipes[] = {
         {"mjpeg", "avi", {160, 120, 2000, true}, "gst-launch-1.0",
@@ -108,10 +118,8 @@ const Recipe& recipeOf(FixtureKind kind) {
         {"raw-rgb", "avi", {160, 120, 1000, false}, "ffmpeg",
          "-f lavfi -i smptebars=size=160x120:rate=15:duration=1 -c:v rawvideo -pix_fmt bgr24 "
          "{out}"},
-        {"colour-steps", "avi", {160, 120, 6000, true}, "ffmpeg",
-         "-f lavfi -i color=c=red:s=160x120:r=25:d=6 " FF_TONE_STEREO("44100", "6") " -vf "
-         "drawbox=c=lime:t=fill:enable=between(t\\,2\\,4),"
-         "drawbox=c=blue:t=fill:enable=gte(t\\,4) -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"colour-steps-pitched", "avi", {160, 120, 6000, true}, "ffmpeg",
+         FF_COLOUR_STEPS("6", "2", "4") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
         {"centre-7.1-pcm", "mov", {0, 0, 2000, true}, "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0|0|0:s=44100:d=2 "
          "-c:a pcm_s16le {out}"},
@@ -140,6 +148,8 @@ const Recipe& recipeOf(FixtureKind kind) {
         {"ac3-5.1", "mkv", {0, 0, 2000, true}, "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=48000:d=2:channel_layout=5.1 "
          "-c:a ac3 {out}"},
+        {"colour-steps-short", "avi", {160, 120, 1800, true}, "ffmpeg",
+         FF_COLOUR_STEPS("1.8", "0.6", "1.2") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

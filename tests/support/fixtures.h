@@ -78,8 +78,9 @@ enum class FixtureKind {
     // stream header gives GStreamer a pixel aspect ratio of -1/1): the colour bars.
     RawRgbAvi,
     // AVI, Motion JPEG 160 x 120 at 25 fps, 6.0 s: red for 2 s, then green (0, 255, 0) for 2 s,
-    // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone throughout. For watching a play over
-    // time.
+    // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone at a pitch of the colour: 440 Hz
+    // while
+    // red, 880 Hz while green, 1320 Hz while blue. For watching and hearing a play over time.
     ColourSteps,
     // QuickTime MOV, PCM 16-bit in 8 channels without positions (the container does not say
     // which is which; the usual order for 7.1 is front left, front right, centre, LFE, rear left,
@@ -109,6 +110,8 @@ enum class FixtureKind {
     // Matroska, AC-3 5.1 48 kHz, 2.0 s, no picture: 440 Hz at half of full scale in the centre
     // only.
     Ac351,
+    // As ColourSteps in 1.8 s: red, green and blue for 0.6 s each (15 frames), each with its pitch.
+    ColourStepsShort,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)

@@ -105,3 +105,19 @@ bool ClickButton(QWidget* widget, const QString& text) {
     }
     return false;
 }
+
+ClosesEveryBox::ClosesEveryBox(int readMs) : readMs_(readMs) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (box != current_) {
+            current_ = box;
+            standing_.start();
+            texts_ << WidgetTexts(box).join(QLatin1Char(' '));
+        }
+        if (standing_.elapsed() >= readMs_)
+            box->close();
+    });
+    timer_.start(20);
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -23,3 +26,18 @@ void ClearModalActions();
 QStringList WidgetTexts(QWidget* widget);
 // Clicks the push button with that text inside the widget; false when there is none.
 bool ClickButton(QWidget* widget, const QString& text);
+
+// While it lives, every modal widget that comes is recorded (its texts, joined) and closed once it
+// has stood readMs, as by an operator who reads it: for a show in which a box may come at any time.
+class ClosesEveryBox {
+public:
+    explicit ClosesEveryBox(int readMs = 0);
+    QStringList texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> current_;
+    QElapsedTimer standing_;
+    int readMs_;
+    QStringList texts_;
+};

@@ -14,9 +14,9 @@ constexpr int StartWaitMs = 20000;
 
 } // namespace
 
-std::unique_ptr<TestPulseServer> TestPulseServer::start(QString* failure) {
+std::unique_ptr<TestPulseServer> TestPulseServer::start(QString* failure, bool listening) {
     std::unique_ptr<TestPulseServer> server(new TestPulseServer);
-    if (!server->launch(failure))
+    if (!server->launch(failure, listening))
         return nullptr;
     return server;
 }
@@ -41,7 +41,7 @@ QProcessEnvironment TestPulseServer::environment() const {
     return env;
 }
 
-bool TestPulseServer::launch(QString* failure) {
+bool TestPulseServer::launch(QString* failure, bool listening) {
     if (!dir_.isValid()) {
         *failure = QStringLiteral("no temporary folder");
         return false;
@@ -65,7 +65,8 @@ bool TestPulseServer::launch(QString* failure) {
                     QStringLiteral("--use-pid-file=false"), QStringLiteral("--log-level=error"),
                     QStringLiteral("-n"), QStringLiteral("-L"),
                     QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
-                    QStringLiteral("module-null-sink sink_name=") + sinkName()});
+                    QStringLiteral("module-null-sink sink_name=") + sinkName() +
+                        (listening ? QStringLiteral(" norewinds=1") : QString())});
     if (!process_.waitForStarted()) {
         *failure = QStringLiteral("pulseaudio cannot be started: ") + process_.errorString();
         return false;
@@ -93,6 +94,7 @@ bool TestPulseServer::launch(QString* failure) {
 }
 
 TestPulseServer::~TestPulseServer() {
+    thaw();
     for (const auto& [key, value] : savedEnvironment_) {
         if (value)
             qputenv(key.constData(), *value);
@@ -141,4 +143,12 @@ QList<uint32_t> TestPulseServer::sinkVolumeRaw() const {
     for (auto it = channel.globalMatch(out.section(QLatin1Char('\n'), 0, 0)); it.hasNext();)
         raw << it.next().captured(1).toUInt();
     return raw;
+}
+
+void TestPulseServer::freeze() {
+    ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+}
+
+void TestPulseServer::thaw() {
+    ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
 }

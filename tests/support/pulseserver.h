@@ -17,7 +17,9 @@
 // uses ALSA: ALSA reads its configuration, which picks the server as "default", only once.
 class TestPulseServer {
 public:
-    static std::unique_ptr<TestPulseServer> start(QString* failure);
+    // Listening (see HeardSound), the null sink never takes back sound it has rendered, so its
+    // monitor hears each sound when it is played.
+    static std::unique_ptr<TestPulseServer> start(QString* failure, bool listening = false);
     ~TestPulseServer();
 
     // The null sink, the server's default.
@@ -28,10 +30,13 @@ public:
     int sinkVolumePercent() const;
     // The sink's raw volume of each channel (0 to 65536 is 0 to 100 %); empty on failure.
     QList<uint32_t> sinkVolumeRaw() const;
+    // Stops the server's process (SIGSTOP), as a server that hangs, and lets it go on (SIGCONT).
+    void freeze();
+    void thaw();
 
 private:
     TestPulseServer() = default;
-    bool launch(QString* failure);
+    bool launch(QString* failure, bool listening);
     QProcessEnvironment environment() const;
 
     QTemporaryDir dir_;
