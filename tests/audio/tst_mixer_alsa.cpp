@@ -5,6 +5,7 @@
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 // The master volume against a real sound server: the "Master" of ALSA's default device, which the
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void masterIsTheServersVolume();
     void masterFollowsChangesMadeElsewhere_data();
     void masterFollowsChangesMadeElsewhere();
+    void aHungServerHoldsUpNoVolume();
     void masterKeepsItsValueWhenTheServerEnds();
 
 private:
@@ -68,7 +70,7 @@ void TestMixerAlsa::masterIsTheServersOwnScale() {
                  .isEmpty());
     QTRY_COMPARE(ReadMasterRaw(), 37355u);
     WriteMasterRaw(40000);
-    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{40000, 40000}));
+    QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{40000, 40000}));
 }
 
 // Every percent set in the server's own tool reads here as that tool shows it, and every percent
@@ -86,7 +88,8 @@ void TestMixerAlsa::everyPercentReadsAsTheServerShowsIt() {
     }
     for (int percent = 0; percent <= 100; ++percent) {
         SetMasterVolume(percent);
-        QCOMPARE(server_->sinkVolumePercent(), percent);
+        QCOMPARE(GetMasterVolume(), percent);
+        QTRY_COMPARE(server_->sinkVolumePercent(), percent);
         QCOMPARE(GetMasterVolume(), percent);
     }
 }
@@ -103,10 +106,11 @@ void TestMixerAlsa::volumesTakenAreGivenBackExactly() {
     const VolumeSnapshot taken = TakeVolumes();
 
     SetMasterVolume(80);
-    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{52429, 52429}));
+    QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{52429, 52429}));
     GiveBackVolumes(taken);
 
-    QCOMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{37355, 20000}));
+    QCOMPARE(ReadMasterRaw(), 37355u);
+    QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{37355, 20000}));
     QCOMPARE(ReadMasterRaw(), 37355u);
 }
 
@@ -124,8 +128,8 @@ void TestMixerAlsa::masterIsTheServersVolume() {
 
     SetMasterVolume(percent);
 
-    QCOMPARE(server_->sinkVolumePercent(), percent);
     QCOMPARE(GetMasterVolume(), percent);
+    QTRY_COMPARE(server_->sinkVolumePercent(), percent);
     QCOMPARE(OutputStage::instance().masterGain(), 1.0);
 }
 
@@ -144,6 +148,7 @@ void TestMixerAlsa::masterFollowsChangesMadeElsewhere() {
     QFETCH(QStringList, volumes);
     QFETCH(int, percent);
     SetMasterVolume(80);
+    QTRY_COMPARE(server_->sinkVolumePercent(), 80);
 
     QVERIFY(
         !server_
@@ -152,6 +157,26 @@ void TestMixerAlsa::masterFollowsChangesMadeElsewhere() {
              .isEmpty());
 
     QTRY_COMPARE(GetMasterVolume(), percent);
+}
+
+// A server that does not answer holds up neither a read nor a write of the volumes: they are made
+// once it answers again.
+void TestMixerAlsa::aHungServerHoldsUpNoVolume() {
+    requireServer();
+    SetMasterVolume(30);
+    QTRY_COMPARE(server_->sinkVolumePercent(), 30);
+    server_->freeze();
+    QElapsedTimer clock;
+    clock.start();
+    SetMasterVolume(60);
+    SetWaveVolume(40);
+    const VolumeSnapshot taken = TakeVolumes();
+    GiveBackVolumes(taken);
+    QCOMPARE(GetMasterVolume(), 60);
+    QCOMPARE(GetWaveVolume(), 40);
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    server_->thaw();
+    QTRY_COMPARE(server_->sinkVolumePercent(), 60);
 }
 
 // A server that goes away leaves the last value readable, and nothing breaks.
