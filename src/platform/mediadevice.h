@@ -47,6 +47,9 @@ public:
     // background, drawing nothing and making no sound, so that the open then takes no time. An
     // empty path, or another file, lets go of the one opened ahead.
     virtual void prepareNext(const QString& path) { Q_UNUSED(path); }
+    // What the operator is to be told of the last open beside a failure (that it plays without
+    // sound), once; empty when nothing.
+    virtual QString takeNotice() { return QString(); }
     // Code of the last command (0 = success) and its text.
     virtual int Error() const = 0;
     virtual QString ErrorMessage() const = 0;

@@ -7,6 +7,7 @@
 #include "platform/localpath.h"
 #include "platform/mediaerrortext.h"
 #include "platform/outputstage.h"
+#include "platform/pipelinecommands.h"
 #include "platform/platformlog.h"
 #include "platform/taskthreads.h"
 #include "platform/videopainter.h"
@@ -90,6 +91,8 @@ struct GstFailure {
     QString text;
 };
 
+bool FromSoundOutput(GstMessage* message);
+
 GstFailure failureOf(GstMessage* message) {
     GError* raw = nullptr;
     gchar* debug = nullptr;
@@ -99,14 +102,13 @@ GstFailure failureOf(GstMessage* message) {
     if (!error)
         return {PipelineFailed, QString()};
     QString text = QString::fromUtf8(error->message);
-    // The sound's way out failed (the sound server went away): said in the operator's words first.
-    for (GstObject* from = GST_MESSAGE_SRC(message); from; from = GST_OBJECT_PARENT(from)) {
-        if (g_strcmp0(GST_OBJECT_NAME(from), "kestrune-output") == 0) {
-            text = QStringLiteral("音声を出力できなくなったため (サウンドサーバーが止まったなど)、"
-                                  "ムービーを止めました。\n") +
-                   text;
-            break;
-        }
+    // The sound's way out failed (the sound server went away): said in the operator's words first,
+    // and this time without sound said with it.
+    if (FromSoundOutput(message)) {
+        OutputStage::instance().noteSoundLost();
+        text = QStringLiteral("音声を出力できなくなったため (サウンドサーバーが止まったなど)、"
+                              "ムービーを止めました。\n") +
+               text;
     }
     return {error->code != 0 ? error->code : PipelineFailed, text};
 }
@@ -138,6 +140,8 @@ std::optional<GstFailure> CheckReadable(const QByteArray& path) {
 constexpr const char* OpenFailedMessage = "kestrune-open-failed";
 // The pipeline reached its paused state without prerolling asynchronously.
 constexpr const char* OpenReadyMessage = "kestrune-open-ready";
+// The pipeline would not start playing.
+constexpr const char* PlayFailedMessage = "kestrune-play-failed";
 
 void postOpenMessage(GstElement* pipeline, const char* name, const GstFailure* failure) {
     GstStructure* structure =
@@ -148,36 +152,25 @@ void postOpenMessage(GstElement* pipeline, const char* name, const GstFailure* f
                              gst_message_new_application(GST_OBJECT(pipeline), structure));
 }
 
-// A background open: the file's first look and the state change to paused, on a GStreamer thread.
-// The pipeline given up while the job still runs (a close, a timeout) is closed by the job itself
-// once its state change returns, so that the interface never waits for a file that does not
-// answer and no pipeline is left paused behind it.
-struct OpenJob {
-    QByteArray path;
-    std::mutex mutex;
-    bool done = false;
-    bool givenUp = false;
-
-    static void run(GstElement* pipeline, gpointer data) {
-        auto& job = **static_cast<std::shared_ptr<OpenJob>*>(data);
-        if (std::optional<GstFailure> failure = CheckReadable(job.path)) {
+// The file's first look and its preroll: the first command of a device's line. How it went reaches
+// the bus. A device given up meanwhile (a close, a timeout) is set to NULL by the command after
+// it, so the interface never waits for a file that does not answer, and no pipeline is left
+// paused behind it.
+PipelineCommands::Command OpenCommand(const QByteArray& path) {
+    return [path](GstElement* pipeline) {
+        if (std::optional<GstFailure> failure = CheckReadable(path)) {
             postOpenMessage(pipeline, OpenFailedMessage, &*failure);
-        } else {
-            const GstStateChangeReturn change = gst_element_set_state(pipeline, GST_STATE_PAUSED);
-            if (change == GST_STATE_CHANGE_FAILURE) {
-                const GstFailure failed{PipelineFailed, QString()};
-                postOpenMessage(pipeline, OpenFailedMessage, &failed);
-            } else if (change != GST_STATE_CHANGE_ASYNC) {
-                postOpenMessage(pipeline, OpenReadyMessage, nullptr);
-            }
+            return;
         }
-        std::lock_guard lock(job.mutex);
-        job.done = true;
-        if (job.givenUp)
-            gst_element_set_state(pipeline, GST_STATE_NULL);
-    }
-    static void free(gpointer data) { delete static_cast<std::shared_ptr<OpenJob>*>(data); }
-};
+        const GstStateChangeReturn change = gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        if (change == GST_STATE_CHANGE_FAILURE) {
+            const GstFailure failed{PipelineFailed, QString()};
+            postOpenMessage(pipeline, OpenFailedMessage, &failed);
+        } else if (change != GST_STATE_CHANGE_ASYNC) {
+            postOpenMessage(pipeline, OpenReadyMessage, nullptr);
+        }
+    };
+}
 
 // Notes that a sink got a buffer: a prerolled file that never did holds nothing playable.
 void watchForData(GstElement* sink, const std::shared_ptr<std::atomic<bool>>& carried) {
@@ -200,47 +193,57 @@ struct Device {
     gst::Owned<GstElement> pipeline;
     gst::Owned<GstBus> bus;
     gst::Owned<GstElement> videoSink;
+    gst::Owned<GstElement> audioSink;
+    // Its open, state changes and seeks, in order, off the interface thread.
+    PipelineCommands commands;
     // The picture goes to the X server straight from GStreamer (XVideoOutput), else it is painted
     // by the interface (VideoPainter).
     bool drawsThroughX = false;
     // Set from the streaming threads when the first buffer reaches a sink.
     std::shared_ptr<std::atomic<bool>> carriedData;
-    // The background open in progress; empty when none.
-    std::shared_ptr<OpenJob> openJob;
+    // Set from the thread that posts it when the sound's way out fails (the sound server went
+    // away), also while nobody reads the bus (a file opened ahead).
+    std::shared_ptr<std::atomic<bool>> soundFailed;
+    // The open is still under way.
+    bool opening = false;
 };
 
-void setNullState(GstElement* pipeline, gpointer) {
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-}
-
-// Stops the device and forgets it.
+// Stops the device and forgets it: its line sets it to NULL once the commands before are done,
+// a background open still waiting for its file among them.
 void letGo(Device& device) {
-    if (device.openJob) {
-        // The open may still wait for the file: the pipeline is closed on a GStreamer thread,
-        // by the open's job once it returns, or at once when it has.
-        std::lock_guard lock(device.openJob->mutex);
-        device.openJob->givenUp = true;
-        if (device.openJob->done)
-            gst_element_call_async(device.pipeline.get(), setNullState, nullptr, nullptr);
-    } else if (device.pipeline) {
-        gst_element_set_state(device.pipeline.get(), GST_STATE_NULL);
+    if (device.pipeline) {
+        OutputStage::instance().stopHearing(device.audioSink.get());
+        std::shared_ptr<GstElement> sink(gst::addRef(device.videoSink.get()).release(),
+                                         gst::Unref());
+        device.commands.post([sink](GstElement* pipeline) {
+            XVideoOutput::stopPipeline(pipeline, sink.get());
+        });
     }
     device = Device();
 }
 
-// Starts the file's first look and its preroll on a GStreamer thread; the device's bus tells how
+// Starts the file's first look and its preroll on the device's line; the device's bus tells how
 // it went.
 void startOpenJob(Device& device, const QString& file) {
-    device.openJob = std::make_shared<OpenJob>();
-    device.openJob->path = BytesOfPath(file);
-    gst_element_call_async(device.pipeline.get(), &OpenJob::run,
-                           new std::shared_ptr<OpenJob>(device.openJob), &OpenJob::free);
+    device.opening = true;
+    device.commands.post(OpenCommand(BytesOfPath(file)));
+}
+
+// Whether the error comes from the sound's way out (the output stage's bin or its sink).
+bool FromSoundOutput(GstMessage* message) {
+    for (GstObject* from = GST_MESSAGE_SRC(message); from; from = GST_OBJECT_PARENT(from)) {
+        if (g_strcmp0(GST_OBJECT_NAME(from), "kestrune-output") == 0)
+            return true;
+    }
+    return false;
 }
 
 // On the streaming thread that posts the message, before it goes on.
-GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer) {
+GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer soundFailed) {
     GiveTaskThreadOfItsOwn(message);
     XVideoOutput::answerWindowRequest(message);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && FromSoundOutput(message))
+        (*static_cast<std::shared_ptr<std::atomic<bool>>*>(soundFailed))->store(true);
     return GST_BUS_PASS;
 }
 
@@ -273,6 +276,8 @@ public:
     QRect displayRect;
     int error = 0;
     QString errorText;
+    // What the operator is told about the device's open beside any failure (its sound).
+    QString notice;
     std::optional<bool> notify;
     // One-shot: the next close keeps the last picture on the display.
     bool keepPicture = false;
@@ -291,7 +296,7 @@ public:
     QTimer openTimer;
 
     // Open and ready: a background open still under way is not.
-    bool isOpen() const { return device.pipeline != nullptr && !device.openJob; }
+    bool isOpen() const { return device.pipeline != nullptr && !device.opening; }
     void requireOpen() const {
         if (!isOpen())
             throw MediaPlayerError(NoDevice);
@@ -336,6 +341,7 @@ public:
     void openReady();
     void onError(GstMessage* message);
     void onEos();
+    void playFailed();
     void settlePending();
     void setTarget(const QRect& rect);
     void showOn(QWidget* widget);
@@ -408,14 +414,19 @@ std::optional<Device> TMediaPlayer::Private::build(const QString& file, bool onD
         g_object_set(made.videoSink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE,
                      "enable-last-sample", FALSE, nullptr);
     }
+    made.audioSink = gst::sink(audioSink);
     made.carriedData = std::make_shared<std::atomic<bool>>(false);
     watchForData(made.videoSink.get(), made.carriedData);
-    watchForData(audioSink, made.carriedData);
+    watchForData(made.audioSink.get(), made.carriedData);
     g_object_set(made.pipeline.get(), "uri", uri.get(), "flags",
                  made.drawsThroughX ? PlayFlags | NativeVideo : PlayFlags, "video-sink",
-                 made.videoSink.get(), "audio-sink", audioSink, nullptr);
+                 made.videoSink.get(), "audio-sink", made.audioSink.get(), nullptr);
     made.bus = gst::adopt(gst_element_get_bus(made.pipeline.get()));
-    gst_bus_set_sync_handler(made.bus.get(), onSyncMessage, nullptr, nullptr);
+    made.soundFailed = std::make_shared<std::atomic<bool>>(false);
+    gst_bus_set_sync_handler(
+        made.bus.get(), onSyncMessage, new std::shared_ptr<std::atomic<bool>>(made.soundFailed),
+        [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(data); });
+    made.commands = PipelineCommands(made.pipeline.get());
     return made;
 }
 
@@ -466,18 +477,19 @@ void TMediaPlayer::Private::setTarget(const QRect& rect) {
     }
     if (!xOutput.setTarget(rect) || atEnd)
         return;
-    GstState state = GST_STATE_VOID_PENDING;
-    GstState pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(device.pipeline.get(), &state, &pending, 0);
-    if (state == GST_STATE_PLAYING || pending == GST_STATE_PLAYING)
-        return;
-    gint64 position = 0;
-    if (!gst_element_query_position(device.pipeline.get(), GST_FORMAT_TIME, &position) ||
-        position < 0)
-        position = 0;
-    gst_element_seek_simple(device.pipeline.get(), GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            position);
+    device.commands.post([](GstElement* pipeline) {
+        GstState state = GST_STATE_VOID_PENDING;
+        GstState pending = GST_STATE_VOID_PENDING;
+        gst_element_get_state(pipeline, &state, &pending, 0);
+        if (state == GST_STATE_PLAYING || pending == GST_STATE_PLAYING)
+            return;
+        gint64 position = 0;
+        if (!gst_element_query_position(pipeline, GST_FORMAT_TIME, &position) || position < 0)
+            position = 0;
+        gst_element_seek_simple(
+            pipeline, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), position);
+    });
 }
 
 bool TMediaPlayer::Private::open() {
@@ -520,10 +532,14 @@ void TMediaPlayer::Private::beginOpen() {
 }
 
 // Takes the file opened ahead as the device when it is the file to open and draws where the
-// display wants it; lets go of it otherwise.
+// display wants it; lets go of it otherwise. One whose sound would not be heard is opened afresh:
+// its sink failed, or its sound device went away since it opened, or it found none where there was
+// one before (the sound server may be back).
 bool TMediaPlayer::Private::takePrepared() {
     const bool usable = prepared.pipeline && preparedFile == fileName &&
-                        prepared.drawsThroughX == (display && XVideoOutput::available());
+                        prepared.drawsThroughX == (display && XVideoOutput::available()) &&
+                        !*prepared.soundFailed &&
+                        !OutputStage::instance().deviceOutdated(prepared.audioSink.get());
     preparedFile.clear();
     if (!usable) {
         letGo(prepared);
@@ -662,7 +678,13 @@ void TMediaPlayer::Private::drainBus() {
 }
 
 void TMediaPlayer::Private::handle(GstMessage* message) {
-    if (device.openJob) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_APPLICATION &&
+        gst_structure_has_name(gst_message_get_structure(message), OutputStage::SoundAwayMessage)) {
+        notice = QStringLiteral("音声を出力できないため (サウンドサーバーが止まっているなど)、"
+                                "音声なしで再生します。");
+        return;
+    }
+    if (device.opening) {
         handleWhileOpening(message);
         return;
     }
@@ -672,6 +694,10 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
         break;
     case GST_MESSAGE_EOS:
         onEos();
+        break;
+    case GST_MESSAGE_APPLICATION:
+        if (gst_structure_has_name(gst_message_get_structure(message), PlayFailedMessage))
+            playFailed();
         break;
     default:
         break;
@@ -713,7 +739,7 @@ void TMediaPlayer::Private::openReady() {
         openFailed({NothingPlayable, QString::fromUtf8(NothingPlayableText)});
         return;
     }
-    device.openJob.reset();
+    device.opening = false;
     openTimer.stop();
     finishOpen();
     succeed();
@@ -722,9 +748,20 @@ void TMediaPlayer::Private::openReady() {
 }
 
 void TMediaPlayer::Private::onError(GstMessage* message) {
+    // The first failure is the one that says why; those that follow from it say less.
+    if (failed)
+        return;
     const GstFailure failure = failureOf(message);
     qCDebug(lcPlatform) << "media failure" << failure.code << failure.text;
     fail(failure.code, failure.text);
+    failed = true;
+    settlePending();
+}
+
+void TMediaPlayer::Private::playFailed() {
+    if (failed)
+        return;
+    fail(PipelineFailed, QString());
     failed = true;
     settlePending();
 }
@@ -763,6 +800,10 @@ TMediaPlayer::~TMediaPlayer() {
     d->pendingPlay = 0;
     d->close();
     letGo(d->prepared);
+    // Its pipelines stop on their lines: the program does not end, nor a test go on, while one is
+    // still stopping, unless a sound server that does not answer holds it up.
+    if (!PipelineCommands::settle(std::chrono::seconds(5)))
+        qCWarning(lcPlatform) << "a pipeline is still stopping as its player goes";
 }
 
 void TMediaPlayer::connectNotify(const QMetaMethod& signal) {
@@ -856,20 +897,25 @@ void TMediaPlayer::Play() {
         d->settlePending();
         return;
     }
-    if (gst_element_set_state(d->device.pipeline.get(), GST_STATE_PLAYING) ==
-        GST_STATE_CHANGE_FAILURE) {
-        d->fail(PipelineFailed, QString());
-        d->failed = true;
-        d->settlePending();
-    }
+    d->device.commands.post([](GstElement* pipeline) {
+        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_post_message(
+                pipeline, gst_message_new_application(GST_OBJECT(pipeline),
+                                                      gst_structure_new_empty(PlayFailedMessage)));
+        }
+    });
 }
 
 void TMediaPlayer::Stop() {
     d->requireOpen();
     d->takeNotify(false);
     d->succeed();
-    if (gst_element_set_state(d->device.pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
-        gst_element_get_state(d->device.pipeline.get(), nullptr, nullptr, StopTimeout);
+    OutputStage::instance().stopHearing(d->device.audioSink.get());
+    // The commands after this one wait until the pipeline has settled in its paused state.
+    d->device.commands.post([](GstElement* pipeline) {
+        if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+            gst_element_get_state(pipeline, nullptr, nullptr, StopTimeout);
+    });
     d->settlePending();
 }
 
@@ -936,4 +982,8 @@ quint64 TMediaPlayer::lastPlay() const {
 
 quint64 TMediaPlayer::lastOpen() const {
     return d->lastOpen;
+}
+
+QString TMediaPlayer::takeNotice() {
+    return std::exchange(d->notice, QString());
 }

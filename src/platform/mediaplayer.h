@@ -78,6 +78,7 @@ public:
     QString ErrorMessage() const override;
 
     bool isOpen() const override;
+    QString takeNotice() override;
     // Serial number of the most recent Play with Notify set (0 before the first); a completion
     // notification carries the serial of the play it ends.
     quint64 lastPlay() const override;

@@ -2,6 +2,8 @@
 
 #include "platform/downmix.h"
 #include "platform/gstptr.h"
+#include "platform/soundsink.h"
+#include "platform/soundstall.h"
 #include "platform/statefolder.h"
 
 #include <QSettings>
@@ -65,6 +67,14 @@ GstPadProbeReturn setDownmix(GstPad* pad, GstPadProbeInfo* info, gpointer) {
     return GST_PAD_PROBE_OK;
 }
 
+// The end of the sound, and a flush that begins it anew, for the watch on its progress.
+GstPadProbeReturn noteStreamEnd(GstPad*, GstPadProbeInfo* info, gpointer watch) {
+    const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+    if (type == GST_EVENT_EOS || type == GST_EVENT_FLUSH_STOP)
+        static_cast<SoundStallWatch*>(watch)->setEnded(type == GST_EVENT_EOS);
+    return GST_PAD_PROBE_OK;
+}
+
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
 
@@ -117,29 +127,6 @@ QString gainsFile() {
     return KestruneStateFolder() + QStringLiteral("/KestruneOutput.conf");
 }
 
-// A sink that plays on the machine's sound device: the sound server's, else ALSA's default
-// device; nullptr where neither can be opened.
-//
-// It does not give the pipeline its clock: the movie keeps to the system's monotonic clock and the
-// sound follows it. A sound server's stream clock stands still while its stream is corked or not
-// yet running (a cued movie, the start of a play) and then picks up behind the time that passed, so
-// a movie played by it shows its pictures and ends late by as much: seconds for a movie cued a
-// while, which on air is a cue missed.
-GstElement* systemSink() {
-    for (const char* factory : {"pulsesink", "alsasink"}) {
-        gst::Owned<GstElement> sink = gst::sink(gst::make(factory));
-        if (!sink)
-            continue;
-        g_object_set(sink.get(), "provide-clock", FALSE, nullptr);
-        const bool opens =
-            gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
-        gst_element_set_state(sink.get(), GST_STATE_NULL);
-        if (opens)
-            return sink.release();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -149,6 +136,15 @@ struct KestruneOutputBin {
     GstBin parent;
     GstElement* wave;   // borrowed: owned by the bin as its child
     GstElement* master; // borrowed: owned by the bin as its child
+    // The sound device's sink, chosen as the bin starts (borrowed: owned by the bin as its child),
+    // and whether it has played since it prerolled. Touched only in the bin's state changes.
+    GstElement* sink;
+    gboolean played;
+    SoundStallWatch* stallWatch;
+    // Guarded by the output stage's mutex: the sink chosen is the sound device's, and how many
+    // times the device had been lost when it was chosen.
+    gboolean device;
+    guint lossesBefore;
     // Guarded by the output stage's mutex: whether the pipeline plays, and the pairing of a
     // running time with a steady-clock instant that maps this bin's peaks onto what is heard.
     gboolean anchored;
@@ -175,6 +171,24 @@ struct OutputStage::State {
     double waveGain = 1.0;
     double masterGain = 1.0;
     std::vector<KestruneOutputBin*> bins;
+    // A sound device has been opened since the program started, and the time since the last one
+    // went has been said.
+    bool deviceSeen = false;
+    bool outageSaid = false;
+    // How many times a sink that played to the device failed.
+    unsigned losses = 0;
+
+    // Whether a sink that opened the device (or the null sink, where none opened) begins a time
+    // without sound that is still to be said.
+    bool noteDevice(bool device) {
+        std::lock_guard lock(mutex);
+        if (device) {
+            deviceSeen = true;
+            outageSaid = false;
+            return false;
+        }
+        return deviceSeen && !std::exchange(outageSaid, true);
+    }
     // Peaks measured but not yet heard.
     std::vector<Pending> pending;
     // What was heard lately, and the moment the previous reading covered up to.
@@ -253,7 +267,17 @@ struct OutputStageInternals {
 static void kestrune_output_bin_init(KestruneOutputBin* self) {
     self->wave = nullptr;
     self->master = nullptr;
+    self->sink = nullptr;
+    self->played = FALSE;
+    self->device = FALSE;
+    self->lossesBefore = 0;
+    self->stallWatch = new SoundStallWatch(GST_ELEMENT(self));
     self->anchored = FALSE;
+}
+
+static void kestrune_output_bin_finalize(GObject* object) {
+    delete reinterpret_cast<KestruneOutputBin*>(object)->stallWatch;
+    G_OBJECT_CLASS(kestrune_output_bin_parent_class)->finalize(object);
 }
 
 static void kestrune_output_bin_dispose(GObject* object) {
@@ -292,26 +316,75 @@ static void kestrune_output_bin_handle_message(GstBin* bin, GstMessage* message)
         state.anchor(self, true); // keeps the mapping fresh against clock drift
         state.addPeak(self, static_cast<int64_t>(running + duration),
                       static_cast<int64_t>(duration), {left, right});
+        int64_t now = 0;
+        if (runningTimeNow(GST_ELEMENT(bin), now))
+            self->stallWatch->progressed(OutputStage::steadyNowNs() +
+                                         static_cast<int64_t>(running + duration) - now);
     }
     gst_message_unref(message);
+}
+
+// Opens the sound device and puts its sink at the end of the bin.
+static bool kestrune_output_bin_add_sink(KestruneOutputBin* self) {
+    SoundSink chosen = MakeSoundSink();
+    if (!chosen.element || !gst_bin_add(GST_BIN(self), chosen.element.get()))
+        return false;
+    self->sink = chosen.element.get();
+    if (!gst_element_link(self->master, self->sink))
+        return false;
+    auto& state = OutputStageInternals::state();
+    {
+        std::lock_guard lock(state.mutex);
+        self->device = chosen.device;
+        self->lossesBefore = state.losses;
+    }
+    if (state.noteDevice(chosen.device)) {
+        gst_element_post_message(
+            GST_ELEMENT(self),
+            gst_message_new_application(GST_OBJECT(self),
+                                        gst_structure_new_empty(OutputStage::SoundAwayMessage)));
+    }
+    return true;
 }
 
 static GstStateChangeReturn kestrune_output_bin_change_state(GstElement* element,
                                                              GstStateChange transition) {
     auto* self = reinterpret_cast<KestruneOutputBin*>(element);
     auto& state = OutputStageInternals::state();
-    if (transition == GST_STATE_CHANGE_PLAYING_TO_PAUSED ||
-        transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+    switch (transition) {
+    case GST_STATE_CHANGE_NULL_TO_READY:
+        if (!self->sink && !kestrune_output_bin_add_sink(self))
+            return GST_STATE_CHANGE_FAILURE;
+        break;
+    case GST_STATE_CHANGE_READY_TO_PAUSED:
+        self->played = FALSE;
+        self->stallWatch->setEnded(false);
+        break;
+    case GST_STATE_CHANGE_PAUSED_TO_PLAYING:
+        if (!self->played)
+            StartStreamAfresh(self->sink);
+        self->played = TRUE;
+        break;
+    case GST_STATE_CHANGE_PLAYING_TO_PAUSED:
+    case GST_STATE_CHANGE_PAUSED_TO_READY:
+        self->stallWatch->stop();
         state.stopTiming(self);
+        break;
+    default:
+        break;
+    }
     const GstStateChangeReturn result =
         GST_ELEMENT_CLASS(kestrune_output_bin_parent_class)->change_state(element, transition);
-    if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING && result != GST_STATE_CHANGE_FAILURE)
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_PLAYING && result != GST_STATE_CHANGE_FAILURE) {
         state.anchor(self, false);
+        self->stallWatch->start();
+    }
     return result;
 }
 
 static void kestrune_output_bin_class_init(KestruneOutputBinClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = kestrune_output_bin_dispose;
+    G_OBJECT_CLASS(klass)->finalize = kestrune_output_bin_finalize;
     GST_ELEMENT_CLASS(klass)->change_state = kestrune_output_bin_change_state;
     GST_BIN_CLASS(klass)->handle_message = kestrune_output_bin_handle_message;
 }
@@ -417,16 +490,8 @@ GstElement* OutputStage::createAudioSink() {
     GstElement* level = gst::make("level");
     GstElement* wave = gst::make("volume", "wave");
     GstElement* master = gst::make("volume", "master");
-    GstElement* sink = systemSink();
-    if (!sink) {
-        // No sound device: a null sink that still keeps to the clock, so playback lasts as long
-        // and the peaks and the end come at the same times.
-        sink = gst::make("fakesink");
-        if (sink)
-            g_object_set(sink, "sync", TRUE, nullptr);
-    }
-    if (!convert || !layout || !resample || !level || !wave || !master || !sink) {
-        for (GstElement* e : {convert, layout, resample, level, wave, master, sink})
+    if (!convert || !layout || !resample || !level || !wave || !master) {
+        for (GstElement* e : {convert, layout, resample, level, wave, master})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
@@ -435,11 +500,13 @@ GstElement* OutputStage::createAudioSink() {
     g_object_set(level, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
     gst::Owned<GstCaps> outputLayout = gst::adopt(gst_caps_from_string(kOutputLayout));
     g_object_set(layout, "caps", outputLayout.get(), nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, sink, nullptr);
-    gst_element_link_many(convert, layout, resample, level, wave, master, sink, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, nullptr);
+    gst_element_link_many(convert, layout, resample, level, wave, master, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
     gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, setDownmix, nullptr,
                       nullptr);
+    gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, noteStreamEnd,
+                      bin->stallWatch, nullptr);
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
 
     bin->wave = wave;
@@ -448,4 +515,28 @@ GstElement* OutputStage::createAudioSink() {
     state_->applyGains(bin);
     state_->bins.push_back(bin);
     return GST_ELEMENT(bin);
+}
+
+bool OutputStage::noteSoundLost() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->losses;
+    }
+    return state_->noteDevice(false);
+}
+
+void OutputStage::stopHearing(GstElement* audioSink) {
+    if (!audioSink || !G_TYPE_CHECK_INSTANCE_TYPE(audioSink, kestrune_output_bin_get_type()))
+        return;
+    state_->stopTiming(reinterpret_cast<KestruneOutputBin*>(audioSink));
+}
+
+bool OutputStage::deviceOutdated(GstElement* audioSink) {
+    if (!audioSink || !G_TYPE_CHECK_INSTANCE_TYPE(audioSink, kestrune_output_bin_get_type()))
+        return false;
+    auto* bin = reinterpret_cast<KestruneOutputBin*>(audioSink);
+    std::lock_guard lock(state_->mutex);
+    if (!bin->sink)
+        return false;
+    return bin->device ? bin->lossesBefore != state_->losses : state_->deviceSeen;
 }

@@ -36,10 +36,26 @@ public:
     // The steady clock's time now, in ns.
     static int64_t steadyNowNs();
 
-    // A new audio sink bin for a media player (playbin's "audio-sink"): the elements above and the
-    // system's sink, or a clock-synchronised null sink where there is no audio device. The
-    // reference is floating, as for a newly made element; nullptr when a plugin is missing.
+    // A new audio sink bin for a media player (playbin's "audio-sink"): the elements above, and the
+    // system's sink or a clock-synchronised null sink where there is no audio device, which the bin
+    // opens as it starts (a GStreamer thread's work: it talks to the sound server). The reference
+    // is floating, as for a newly made element; nullptr when a plugin is missing.
     GstElement* createAudioSink();
+
+    // Said once for each time without sound, whatever its cause: the sound device went away while
+    // a movie played (its sink failed: noteSoundLost says whether that is news), or a movie's bin
+    // found none where one opened before (the bin posts an application message of this name to
+    // its bus as it starts).
+    static constexpr const char* SoundAwayMessage = "kestrune-sound-away";
+    bool noteSoundLost();
+    // The sound of a sink bin made by createAudioSink is over for the readings from now (a stop, a
+    // close), though its pipeline stops a moment later, on a thread of its own.
+    void stopHearing(GstElement* audioSink);
+    // Whether the sink that a bin made by createAudioSink chose is no longer the one to play to:
+    // it opened the sound device, and a sink of the device failed since (a stream made before the
+    // sound server went away is gone with it), or it found none, though the device opened before
+    // (it may be back). A new bin opens the device afresh.
+    bool deviceOutdated(GstElement* audioSink);
 
 private:
     friend struct OutputStageInternals;

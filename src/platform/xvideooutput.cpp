@@ -209,6 +209,20 @@ GstElement* XVideoOutput::makeSink() {
     return bin;
 }
 
+void XVideoOutput::stopPipeline(GstElement* pipeline, GstElement* sink) {
+    gst::Owned<GstElement> xsink = gst::adopt(
+        sink && GST_IS_BIN(sink) ? gst_bin_get_by_name(GST_BIN(sink), XSinkName) : nullptr);
+    // Ready first: it stops taking frames (a thread waiting in it with the first frame is let go,
+    // or the pipeline's stop would wait for that thread) and keeps its X connection.
+    if (xsink) {
+        gst_element_set_locked_state(xsink.get(), TRUE);
+        gst_element_set_state(xsink.get(), GST_STATE_READY);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (xsink)
+        gst_element_set_state(xsink.get(), GST_STATE_NULL);
+}
+
 void XVideoOutput::attach(GstElement* sink, QWidget* display) {
     // The picture of a movie before on this display stays until this one's first frame is drawn
     // over it.

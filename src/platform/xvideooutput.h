@@ -41,6 +41,11 @@ public:
     // A new video sink (a floating bin) for one pipeline. It draws where nothing is seen until an
     // output takes it over (attach).
     static GstElement* makeSink();
+    // Sets the pipeline of a sink made by makeSink to NULL, the X image sink last, once nothing
+    // upstream can ask it for an image any more. A decoder that the pipeline's autoplugging adds
+    // while the pipeline stops can still make its pool of X images after the sink has reached NULL
+    // and let go of its X connection, which ends in a crash.
+    static void stopPipeline(GstElement* pipeline, GstElement* sink);
     // Takes over a sink made by makeSink, before or after its pipeline has prerolled: it draws into
     // the display's window, hidden until a target is set. Replaces an earlier sink, which is let
     // go.

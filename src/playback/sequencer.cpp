@@ -133,6 +133,9 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         show_.setPlaybackState(Cued);
     else
         playCued();
+    // That it plays without sound is said once the movie is on its way: a box holds up no start.
+    if (const QString notice = player_.takeNotice(); !notice.isEmpty())
+        ShowMessage(notice);
 }
 
 void PlaybackSequencer::endReplacedPlay() {

@@ -1,34 +1,96 @@
-// The sound server goes away while a movie plays: the operator is told why the movie ended, and
-// the next movie plays.
+// The sound server goes away or hangs while a movie plays: the operator is told why the movie
+// ended, once, the program answers throughout, a playlist run goes on, and a movie started once
+// the server is back is heard.
 
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
+#include "playlist/playlistitem.h"
+#include "playlist/playlistrun.h"
 #include "support/fixtures.h"
+#include "support/heardasseen.h"
+#include "support/heardsound.h"
 #include "support/modal.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
+#include "support/xserver.h"
 
+#include <QApplication>
 #include <QtTest>
+
+namespace {
+
+// How long the program may leave its events unanswered.
+constexpr double MostUnansweredMs = 2000;
+
+PlaylistItem stepsRow(FixtureKind kind) {
+    return NewMovieItem(Fixture(kind), FixtureInfo(kind).lengthMs, QSize(160, 120), QSize(320, 240),
+                        QPoint(0, 0), 100, 100);
+}
+
+// The longest time the event loop went without handling a timer, nested loops included.
+class Answering {
+public:
+    Answering() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = SteadyNowMs();
+            worstMs_ = std::max(worstMs_, now - lastMs_);
+            lastMs_ = now;
+        });
+        lastMs_ = SteadyNowMs();
+        timer_.start(20);
+    }
+    double worstMs() const { return std::max(worstMs_, SteadyNowMs() - lastMs_); }
+
+private:
+    QTimer timer_;
+    double lastMs_ = 0;
+    double worstMs_ = 0;
+};
+
+} // namespace
 
 class TestSoundServerLoss : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void movieEndsWithAWord();
+    void runGoesOnWhenTheServerDies();
+    void runGoesOnWhenTheServerHangs();
+
+private:
+    // Runs the rows; the event is called once, the given time after the first movie started
+    // playing. Reads the stage all the while; false when the run did not end in a minute.
+    bool runWith(const QList<PlaylistItem>& rows, int afterMs, const std::function<void()>& event,
+                 StageColours& colours);
+
+    std::unique_ptr<TestEnvironment> env_;
 };
+
+void TestSoundServerLoss::init() {
+    env_ = std::make_unique<TestEnvironment>();
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.WinShowX = 0;
+    PlayerSettings.WinShowY = 0;
+    PlayerSettings.WinSizeX = 320;
+    PlayerSettings.WinSizeY = 240;
+    PlayerSettings.KeyWait = false;
+    PlayerSettings.AfterKey = false;
+}
+
+void TestSoundServerLoss::cleanup() {
+    env_.reset();
+}
 
 void TestSoundServerLoss::movieEndsWithAWord() {
     QString failure;
     std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure);
     QVERIFY2(pulse, qPrintable(failure));
-    TestEnvironment env;
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
     PlayerStage real;
     auto& [show, stage, player, sequencer] = real;
     const QString movie = Fixture(FixtureKind::ColourSteps);
@@ -62,5 +124,117 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     QCOMPARE(show.PlaybackState(), Idle);
 }
 
-QTEST_MAIN(TestSoundServerLoss)
+bool TestSoundServerLoss::runWith(const QList<PlaylistItem>& rows, int afterMs,
+                                  const std::function<void()>& event, StageColours& colours) {
+    PlayerStage real;
+    PlaylistRun run(real.show, real.sequencer, real.stage);
+    bool finished = false;
+    connect(&run, &PlaylistRun::finished, this, [&finished] { finished = true; });
+    run.start(rows);
+    const double began = SteadyNowMs();
+    double playing = -1;
+    bool happened = false;
+    while (!finished && SteadyNowMs() - began < 60000) {
+        if (playing < 0 && real.show.PlaybackState() == Playing)
+            playing = SteadyNowMs();
+        if (!happened && playing >= 0 && SteadyNowMs() - playing >= afterMs) {
+            happened = true;
+            event();
+        }
+        if (real.stage.isVisible())
+            colours.sample(&real.stage);
+        QTest::qWait(4);
+    }
+    // Once the run is over, the stage is down.
+    return finished && !real.stage.isVisible();
+}
+
+// The server is killed in the first row of a run and started again 2 s later: the failure is said
+// once, the run goes on at once (the second row on the fallback sink), and the third row, started
+// with the server back, is heard whole.
+void TestSoundServerLoss::runGoesOnWhenTheServerDies() {
+    QString failure;
+    std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure, true);
+    QVERIFY2(pulse, qPrintable(failure));
+    const Answering answering;
+    const ClosesEveryBox boxes(500);
+    std::unique_ptr<HeardSound> heard;
+    StageColours colours;
+    QTimer restart;
+    restart.setSingleShot(true);
+    connect(&restart, &QTimer::timeout, this, [&] {
+        pulse = TestPulseServer::start(&failure, true);
+        if (pulse)
+            heard = HeardSound::start(*pulse, &failure);
+    });
+    const bool over = runWith(
+        {stepsRow(FixtureKind::ColourSteps), stepsRow(FixtureKind::ColourSteps),
+         stepsRow(FixtureKind::ColourSteps)},
+        3000,
+        [&] {
+            pulse.reset();
+            restart.start(2000);
+        },
+        colours);
+    QVERIFY(over);
+    QVERIFY2(answering.worstMs() <= MostUnansweredMs,
+             qPrintable(QString::number(answering.worstMs())));
+    QVERIFY2(boxes.texts().size() == 1 &&
+                 boxes.texts().first().contains(QStringLiteral("音声を出力できなくなった")),
+             qPrintable(boxes.texts().join(QLatin1String(" | "))));
+    QVERIFY2(heard, qPrintable(failure));
+    QTest::qWait(300);
+    const QList<MovieHeardAndSeen> movies =
+        MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches()));
+    QVERIFY(movies.size() >= 3);
+    const MovieHeardAndSeen& last = movies.last();
+    QVERIFY2(last.whole() && last.heardMsTotal() >= 0.95 * 6000 && last.worstOffsetMs() <= 60,
+             qPrintable(last.describe(2000)));
+}
+
+// The server stops answering (SIGSTOP) in the first row for 5 s: the program answers throughout,
+// the play whose sound stands still is given up and said, and the next row plays, heard, once the
+// server answers again.
+void TestSoundServerLoss::runGoesOnWhenTheServerHangs() {
+    QString failure;
+    std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure, true);
+    QVERIFY2(pulse, qPrintable(failure));
+    const Answering answering;
+    const ClosesEveryBox boxes(500);
+    std::unique_ptr<HeardSound> heard;
+    StageColours colours;
+    QTimer thaw;
+    thaw.setSingleShot(true);
+    connect(&thaw, &QTimer::timeout, this, [&] {
+        pulse->thaw();
+        heard = HeardSound::start(*pulse, &failure);
+    });
+    const bool over = runWith(
+        {stepsRow(FixtureKind::ColourSteps), stepsRow(FixtureKind::ColourSteps)}, 2000,
+        [&] {
+            pulse->freeze();
+            thaw.start(5000);
+        },
+        colours);
+    QVERIFY(over);
+    QVERIFY2(answering.worstMs() <= MostUnansweredMs,
+             qPrintable(QString::number(answering.worstMs())));
+    QVERIFY2(boxes.texts().size() == 1 &&
+                 boxes.texts().first().contains(QStringLiteral("応答しません")),
+             qPrintable(boxes.texts().join(QLatin1String(" | "))));
+    QVERIFY2(heard, qPrintable(failure));
+    QTest::qWait(300);
+    const QList<MovieHeardAndSeen> movies =
+        MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches()));
+    QVERIFY(movies.size() >= 2);
+    // Heard from its second step on (the recording starts as the server comes back).
+    const MovieHeardAndSeen& last = movies.last();
+    QVERIFY2(last.whole() && last.heardLengthMs[1] >= 0.95 * 2000 &&
+                 last.heardLengthMs[2] >= 0.95 * 2000 &&
+                 std::abs(last.heardMs[1] - last.seenMs[1]) <= 60 &&
+                 std::abs(last.heardMs[2] - last.seenMs[2]) <= 60,
+             qPrintable(last.describe(2000)));
+}
+
+KESTRUNE_XVFB_TEST_MAIN(TestSoundServerLoss, QApplication)
 #include "tst_soundserverloss.moc"
