@@ -62,6 +62,7 @@ private Q_SLOTS:
     void movieEndsWithAWord();
     void runGoesOnWhenTheServerDies();
     void runGoesOnWhenTheServerHangs();
+    void serverThatStaysAwayIsSaidOnce();
 
 private:
     // Runs the rows; the event is called once, the given time after the first movie started
@@ -234,6 +235,31 @@ void TestSoundServerLoss::runGoesOnWhenTheServerHangs() {
                  std::abs(last.heardMs[1] - last.seenMs[1]) <= 60 &&
                  std::abs(last.heardMs[2] - last.seenMs[2]) <= 60,
              qPrintable(last.describe(2000)));
+}
+
+// The server goes between two movies and stays away: the next movie plays, without sound, and that
+// is said once; the movies after it play without a word.
+void TestSoundServerLoss::serverThatStaysAwayIsSaidOnce() {
+    QString failure;
+    std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure);
+    QVERIFY2(pulse, qPrintable(failure));
+    PlayerStage real;
+    const ClosesEveryBox boxes(200);
+    const QString movie = Fixture(FixtureKind::ColourStepsShort);
+    for (int play = 0; play < 3; ++play) {
+        // The server goes after the first movie.
+        if (play == 1)
+            pulse.reset();
+        real.sequencer.MoviePlay(movie);
+        QVERIFY(WaitUntilOpened(real.show));
+        QTRY_COMPARE_WITH_TIMEOUT(real.show.PlaybackState(), Idle, 8000);
+        QTRY_VERIFY(!real.stage.isVisible());
+        if (play == 0)
+            QVERIFY(boxes.texts().isEmpty());
+    }
+    QVERIFY2(boxes.texts().size() == 1 &&
+                 boxes.texts().first().contains(QStringLiteral("音声なしで再生します")),
+             qPrintable(boxes.texts().join(QLatin1String(" | "))));
 }
 
 KESTRUNE_XVFB_TEST_MAIN(TestSoundServerLoss, QApplication)
