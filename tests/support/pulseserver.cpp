@@ -37,8 +37,64 @@ QProcessEnvironment TestPulseServer::environment() const {
     env.insert(QStringLiteral("PULSE_SERVER"),
                QStringLiteral("unix:") + dir_.filePath(QStringLiteral("runtime/pulse/native")));
     env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (onPipeWire())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("bus")));
+    else
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return env;
+}
+
+bool TestPulseServer::onPipeWire() {
+    return qgetenv("KESTRUNE_TEST_SOUND_SERVER") == "pipewire";
+}
+
+bool TestPulseServer::startProcess(QProcess& process, const QString& program,
+                                   const QStringList& arguments, QString* failure) {
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] {
+        // The server goes with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        *failure = program + QStringLiteral(" cannot be started: ") + process.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Each part waits for the one before: its socket is there once it has come up.
+bool TestPulseServer::launchPipeWire(QString* failure) {
+    const auto waitFor = [&](const QString& socket, const QString& what) {
+        const QDeadlineTimer deadline(StartWaitMs);
+        while (!QFile::exists(socket)) {
+            if (deadline.hasExpired()) {
+                *failure = what + QStringLiteral(" did not come up");
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    };
+    const QStringList parts[] = {
+        {QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),
+         QStringLiteral("--address=unix:path=") + dir_.filePath(QStringLiteral("bus"))},
+        {QStringLiteral("pipewire")},
+        {QStringLiteral("wireplumber")},
+    };
+    const QString sockets[] = {dir_.filePath(QStringLiteral("bus")),
+                               dir_.filePath(QStringLiteral("runtime/pipewire-0")), QString()};
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        auto& helper = helpers_.emplace_back(std::make_unique<QProcess>());
+        if (!startProcess(*helper, parts[i].first(), parts[i].mid(1), failure))
+            return false;
+        if (!sockets[i].isEmpty() && !waitFor(sockets[i], parts[i].first()))
+            return false;
+    }
+    return startProcess(process_, QStringLiteral("pipewire-pulse"), {}, failure);
 }
 
 bool TestPulseServer::launch(QString* failure, bool listening) {
@@ -52,33 +108,40 @@ bool TestPulseServer::launch(QString* failure, bool listening) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QProcessEnvironment env = environment();
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setChildProcessModifier([] {
-        // The server goes with the test process, however that ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-    });
-    // Run as root (as on the build machines) the server wants to be told it is not the system's.
-    process_.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
-                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                    QStringLiteral("--use-pid-file=false"), QStringLiteral("--log-level=error"),
-                    QStringLiteral("-n"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
-                    QStringLiteral("module-null-sink sink_name=") + sinkName() +
-                        (listening ? QStringLiteral(" norewinds=1") : QString())});
-    if (!process_.waitForStarted()) {
-        *failure = QStringLiteral("pulseaudio cannot be started: ") + process_.errorString();
-        return false;
+    if (onPipeWire()) {
+        if (!launchPipeWire(failure))
+            return false;
+    } else {
+        // Run as root (as on the build machines) the server wants to be told it is not the
+        // system's.
+        if (!startProcess(process_, QStringLiteral("pulseaudio"),
+                          {QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
+                           QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                           QStringLiteral("--use-pid-file=false"),
+                           QStringLiteral("--log-level=error"), QStringLiteral("-n"),
+                           QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
+                           QStringLiteral("-L"),
+                           QStringLiteral("module-null-sink sink_name=") + sinkName() +
+                               (listening ? QStringLiteral(" norewinds=1") : QString())},
+                          failure))
+            return false;
     }
 
     const QDeadlineTimer deadline(StartWaitMs);
     while (pactl({QStringLiteral("info")}).isEmpty()) {
         if (process_.state() != QProcess::Running || deadline.hasExpired()) {
-            *failure = QStringLiteral("pulseaudio did not come up");
+            *failure = QStringLiteral("the sound server did not come up");
             return false;
         }
         QThread::msleep(50);
+    }
+    // PipeWire's server has a null sink of its own; the tests' is made as on PulseAudio.
+    if (onPipeWire() && (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                QStringLiteral("sink_name=") + sinkName()})
+                             .isEmpty() ||
+                         pactl({QStringLiteral("set-default-sink"), sinkName()}).isEmpty())) {
+        *failure = QStringLiteral("PipeWire's server made no null sink");
+        return false;
     }
 
     for (const QString& name :
@@ -101,12 +164,17 @@ TestPulseServer::~TestPulseServer() {
         else
             qunsetenv(key.constData());
     }
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
+    std::vector<QProcess*> processes{&process_};
+    for (auto it = helpers_.rbegin(); it != helpers_.rend(); ++it)
+        processes.push_back(it->get());
+    for (QProcess* process : processes) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
     }
 }
 
@@ -145,10 +213,16 @@ QList<uint32_t> TestPulseServer::sinkVolumeRaw() const {
     return raw;
 }
 
+// On PipeWire both the protocol's server and the daemon that runs the sound stop.
 void TestPulseServer::freeze() {
     ::kill(static_cast<pid_t>(process_.processId()), SIGSTOP);
+    if (onPipeWire())
+        ::kill(static_cast<pid_t>(helpers_.at(1)->processId()), SIGSTOP);
 }
 
 void TestPulseServer::thaw() {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+    if (onPipeWire() && helpers_.size() > 1)
+        ::kill(static_cast<pid_t>(helpers_.at(1)->processId()), SIGCONT);
+    if (process_.processId() > 0)
+        ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
 }
