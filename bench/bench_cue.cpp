@@ -13,6 +13,7 @@
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
+#include "support/benchcount.h"
 #include "support/fixtures.h"
 #include "support/median.h"
 #include "support/opened.h"
@@ -30,9 +31,7 @@
 namespace {
 
 int starts() {
-    bool given = false;
-    const int asked = qEnvironmentVariableIntValue("KESTRUNE_BENCH_STARTS", &given);
-    return given && asked > 0 ? asked : 20;
+    return BenchCount("KESTRUNE_BENCH_STARTS", 20);
 }
 
 bool greenish(const QColor& c) {

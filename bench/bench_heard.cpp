@@ -11,6 +11,7 @@
 #include "core/settingsstore.h"
 #include "playlist/playlistitem.h"
 #include "playlist/playlistrun.h"
+#include "support/benchcount.h"
 #include "support/fixtures.h"
 #include "support/heardasseen.h"
 #include "support/heardsound.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -34,9 +36,7 @@ constexpr double StepMs = 600;
 constexpr double GoalMs = 40;
 
 int starts() {
-    bool given = false;
-    const int asked = qEnvironmentVariableIntValue("KESTRUNE_BENCH_STARTS", &given);
-    return given && asked > 0 ? asked : 20;
+    return BenchCount("KESTRUNE_BENCH_STARTS", 20);
 }
 
 struct Offsets {
@@ -77,19 +77,24 @@ void print(const char* what, const Offsets& figures) {
                 worst, worst <= GoalMs ? "met" : "not met");
 }
 
-void settle(int ms) {
-    QTest::qWait(ms);
-}
-
-Offsets measureCues(const TestPulseServer& pulse, const QString& movie) {
+// Listens while the show plays, the show reading the picture as it goes.
+Offsets listen(const TestPulseServer& pulse, const std::function<void(StageColours&)>& show) {
     Offsets figures;
-    PlayerSettings.KeyWait = true;
-    PlayerStage real;
     QString failure;
     std::unique_ptr<HeardSound> heard = HeardSound::start(pulse, &failure);
     if (!heard)
         return figures;
     StageColours colours;
+    show(colours);
+    // The sound of the end is heard a moment after it is played.
+    QTest::qWait(300);
+    add(figures, MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches())));
+    return figures;
+}
+
+void playCues(StageColours& colours, const QString& movie) {
+    PlayerSettings.KeyWait = true;
+    PlayerStage real;
     for (int i = 0; i < starts(); ++i) {
         real.sequencer.MoviePlay(movie);
         double cued = -1;
@@ -106,26 +111,16 @@ Offsets measureCues(const TestPulseServer& pulse, const QString& movie) {
             QTest::qWait(3);
         }
     }
-    settle(300);
-    add(figures, MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches())));
-    return figures;
 }
 
-Offsets measureRun(const TestPulseServer& pulse, const QString& movie) {
-    Offsets figures;
+void playRun(StageColours& colours, const QString& movie) {
     PlayerSettings.KeyWait = false;
     PlayerStage real;
     PlaylistRun run(real.show, real.sequencer, real.stage);
-    QString failure;
-    std::unique_ptr<HeardSound> heard = HeardSound::start(pulse, &failure);
-    if (!heard)
-        return figures;
-    QList<PlaylistItem> rows;
-    for (int i = 0; i < starts(); ++i)
-        rows << NewMovieItem(movie, 1800, QSize(160, 120), QSize(320, 240), QPoint(0, 0), 100, 100);
+    const QList<PlaylistItem> rows(starts(), NewMovieItem(movie, 1800, QSize(160, 120),
+                                                          QSize(320, 240), QPoint(0, 0), 100, 100));
     bool finished = false;
     QObject::connect(&run, &PlaylistRun::finished, [&finished] { finished = true; });
-    StageColours colours;
     run.start(rows);
     const double began = SteadyNowMs();
     while (!finished && SteadyNowMs() - began < 120000) {
@@ -133,34 +128,22 @@ Offsets measureRun(const TestPulseServer& pulse, const QString& movie) {
             colours.sample(&real.stage);
         QTest::qWait(3);
     }
-    settle(300);
-    add(figures, MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches())));
-    return figures;
 }
 
 // gst-play-1.0 draws its picture at the top-left of the screen, with no window manager.
-Offsets measurePeer(const TestPulseServer& pulse, const QString& movie) {
-    Offsets figures;
-    QString failure;
-    std::unique_ptr<HeardSound> heard = HeardSound::start(pulse, &failure);
-    if (!heard)
-        return figures;
-    StageColours colours;
+void playPeer(StageColours& colours, const QString& movie) {
     for (int i = 0; i < 5; ++i) {
         QProcess player;
         player.start(QStringLiteral("gst-play-1.0"), {QStringLiteral("--videosink=ximagesink"),
                                                       QStringLiteral("--no-interactive"), movie});
         if (!player.waitForStarted())
-            return figures;
+            return;
         while (player.state() == QProcess::Running) {
             colours.sampleScreenAt(QPoint(80, 60));
             QTest::qWait(3);
         }
         colours.sampleScreenAt(QPoint(80, 60));
     }
-    settle(300);
-    add(figures, MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches())));
-    return figures;
 }
 
 } // namespace
@@ -177,18 +160,13 @@ int main(int argc, char** argv) {
         return 1;
     QApplication app(argc, argv);
     TestEnvironment env;
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinShowX = 0;
-    PlayerSettings.WinShowY = 0;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
-    PlayerSettings.MovieAuto = true;
+    UseSmallStage();
     PlayerSettings.AfterKey = false;
     const QString movie = Fixture(FixtureKind::ColourStepsShort);
     if (movie.isEmpty())
         return 1;
-    print("Kestrune, cued 0.5 s", measureCues(*pulse, movie));
-    print("Kestrune, a run", measureRun(*pulse, movie));
-    print("gst-play-1.0", measurePeer(*pulse, movie));
+    print("Kestrune, cued 0.5 s", listen(*pulse, [&](StageColours& c) { playCues(c, movie); }));
+    print("Kestrune, a run", listen(*pulse, [&](StageColours& c) { playRun(c, movie); }));
+    print("gst-play-1.0", listen(*pulse, [&](StageColours& c) { playPeer(c, movie); }));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/gstptr.h"
 #include "platform/mediaplayer.h"
 #include "platform/outputstage.h"
+#include "support/benchcount.h"
 #include "support/fixtures.h"
 #include "support/median.h"
 #include "support/playbackload.h"
@@ -34,9 +35,7 @@
 namespace {
 
 int starts() {
-    bool given = false;
-    const int asked = qEnvironmentVariableIntValue("KESTRUNE_BENCH_STARTS", &given);
-    return given && asked > 0 ? asked : 20;
+    return BenchCount("KESTRUNE_BENCH_STARTS", 20);
 }
 constexpr int Loud = 1000;
 constexpr int64_t BurstNs = 100'000'000;

@@ -10,6 +10,7 @@
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
+#include "support/heardasseen.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
 #include "support/pulseserver.h"
@@ -23,19 +24,10 @@
 
 namespace {
 
-enum class Seen { Black, Red, Green, Blue, Other };
+using Seen = StepColour;
 
 Seen classify(const QColor& c) {
-    const int r = c.red(), g = c.green(), b = c.blue();
-    if (r < 40 && g < 40 && b < 40)
-        return Seen::Black;
-    if (r > 180 && g < 80 && b < 80)
-        return Seen::Red;
-    if (g > 180 && r < 80 && b < 80)
-        return Seen::Green;
-    if (b > 180 && r < 80 && g < 80)
-        return Seen::Blue;
-    return Seen::Other;
+    return StepColourOf(c);
 }
 
 } // namespace

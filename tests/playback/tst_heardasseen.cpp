@@ -69,12 +69,7 @@ void TestHeardAsSeen::initTestCase() {
 
 void TestHeardAsSeen::init() {
     env_ = std::make_unique<TestEnvironment>();
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinShowX = 0;
-    PlayerSettings.WinShowY = 0;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
-    PlayerSettings.MovieAuto = true;
+    UseSmallStage();
     real_ = std::make_unique<PlayerStage>();
     run_ = std::make_unique<PlaylistRun>(real_->show, real_->sequencer, real_->stage);
 }

@@ -26,6 +26,8 @@ namespace {
 
 // How long the program may leave its events unanswered.
 constexpr double MostUnansweredMs = 2000;
+// Each colour of ColourSteps.
+constexpr double StepMs = 2000;
 
 PlaylistItem stepsRow(FixtureKind kind) {
     return NewMovieItem(Fixture(kind), FixtureInfo(kind).lengthMs, QSize(160, 120), QSize(320, 240),
@@ -60,8 +62,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void movieEndsWithAWord();
-    void runGoesOnWhenTheServerDies();
-    void runGoesOnWhenTheServerHangs();
+    void runGoesOnThroughAServerFault_data();
+    void runGoesOnThroughAServerFault();
     void serverThatStaysAwayIsSaidOnce();
 
 private:
@@ -75,11 +77,7 @@ private:
 
 void TestSoundServerLoss::init() {
     env_ = std::make_unique<TestEnvironment>();
-    PlayerSettings.DirectDrawUse = false;
-    PlayerSettings.WinShowX = 0;
-    PlayerSettings.WinShowY = 0;
-    PlayerSettings.WinSizeX = 320;
-    PlayerSettings.WinSizeY = 240;
+    UseSmallStage();
     PlayerSettings.KeyWait = false;
     PlayerSettings.AfterKey = false;
 }
@@ -150,10 +148,31 @@ bool TestSoundServerLoss::runWith(const QList<PlaylistItem>& rows, int afterMs,
     return finished && !real.stage.isVisible();
 }
 
-// The server is killed in the first row of a run and started again 2 s later: the failure is said
-// once, the run goes on at once (the second row on the fallback sink), and the third row, started
-// with the server back, is heard whole.
-void TestSoundServerLoss::runGoesOnWhenTheServerDies() {
+void TestSoundServerLoss::runGoesOnThroughAServerFault_data() {
+    QTest::addColumn<bool>("hangs");    // stopped (SIGSTOP), else killed and started anew
+    QTest::addColumn<int>("afterMs");   // into the first row
+    QTest::addColumn<int>("forMs");     // until the server is back
+    QTest::addColumn<int>("rows");      // of ColourSteps
+    QTest::addColumn<QString>("said");  // in the one box
+    QTest::addColumn<int>("heardFrom"); // the last movie is heard whole from this step on
+    // Killed: the run goes on at once (the second row on the fallback sink), and the third row,
+    // started with the server back, is heard whole.
+    QTest::newRow("killed 3 s into a row, back 2 s later")
+        << false << 3000 << 2000 << 3 << QStringLiteral("音声を出力できなくなった") << 0;
+    // Stopped: the play whose sound stands still is given up, and the next row plays once the
+    // server answers again (heard from its second step: the recording starts as it comes back).
+    QTest::newRow("stopped 2 s into a row for 5 s")
+        << true << 2000 << 5000 << 2 << QStringLiteral("応答しません") << 1;
+}
+
+// The program answers throughout, the failure is said once, and the run goes on.
+void TestSoundServerLoss::runGoesOnThroughAServerFault() {
+    QFETCH(bool, hangs);
+    QFETCH(int, afterMs);
+    QFETCH(int, forMs);
+    QFETCH(int, rows);
+    QFETCH(QString, said);
+    QFETCH(int, heardFrom);
     QString failure;
     std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure, true);
     QVERIFY2(pulse, qPrintable(failure));
@@ -161,80 +180,44 @@ void TestSoundServerLoss::runGoesOnWhenTheServerDies() {
     const ClosesEveryBox boxes(500);
     std::unique_ptr<HeardSound> heard;
     StageColours colours;
-    QTimer restart;
-    restart.setSingleShot(true);
-    connect(&restart, &QTimer::timeout, this, [&] {
-        pulse = TestPulseServer::start(&failure, true);
+    QTimer back;
+    back.setSingleShot(true);
+    connect(&back, &QTimer::timeout, this, [&] {
+        if (hangs)
+            pulse->thaw();
+        else
+            pulse = TestPulseServer::start(&failure, true);
         if (pulse)
             heard = HeardSound::start(*pulse, &failure);
     });
+    const QList<PlaylistItem> items(rows, stepsRow(FixtureKind::ColourSteps));
     const bool over = runWith(
-        {stepsRow(FixtureKind::ColourSteps), stepsRow(FixtureKind::ColourSteps),
-         stepsRow(FixtureKind::ColourSteps)},
-        3000,
+        items, afterMs,
         [&] {
-            pulse.reset();
-            restart.start(2000);
+            if (hangs)
+                pulse->freeze();
+            else
+                pulse.reset();
+            back.start(forMs);
         },
         colours);
     QVERIFY(over);
     QVERIFY2(answering.worstMs() <= MostUnansweredMs,
              qPrintable(QString::number(answering.worstMs())));
-    QVERIFY2(boxes.texts().size() == 1 &&
-                 boxes.texts().first().contains(QStringLiteral("音声を出力できなくなった")),
+    QVERIFY2(boxes.texts().size() == 1 && boxes.texts().first().contains(said),
              qPrintable(boxes.texts().join(QLatin1String(" | "))));
     QVERIFY2(heard, qPrintable(failure));
     QTest::qWait(300);
     const QList<MovieHeardAndSeen> movies =
         MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches()));
-    QVERIFY(movies.size() >= 3);
+    QVERIFY(movies.size() >= rows);
     const MovieHeardAndSeen& last = movies.last();
-    QVERIFY2(last.whole() && last.heardMsTotal() >= 0.95 * 6000 && last.worstOffsetMs() <= 60,
-             qPrintable(last.describe(2000)));
-}
-
-// The server stops answering (SIGSTOP) in the first row for 5 s: the program answers throughout,
-// the play whose sound stands still is given up and said, and the next row plays, heard, once the
-// server answers again.
-void TestSoundServerLoss::runGoesOnWhenTheServerHangs() {
-    QString failure;
-    std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure, true);
-    QVERIFY2(pulse, qPrintable(failure));
-    const Answering answering;
-    const ClosesEveryBox boxes(500);
-    std::unique_ptr<HeardSound> heard;
-    StageColours colours;
-    QTimer thaw;
-    thaw.setSingleShot(true);
-    connect(&thaw, &QTimer::timeout, this, [&] {
-        pulse->thaw();
-        heard = HeardSound::start(*pulse, &failure);
-    });
-    const bool over = runWith(
-        {stepsRow(FixtureKind::ColourSteps), stepsRow(FixtureKind::ColourSteps)}, 2000,
-        [&] {
-            pulse->freeze();
-            thaw.start(5000);
-        },
-        colours);
-    QVERIFY(over);
-    QVERIFY2(answering.worstMs() <= MostUnansweredMs,
-             qPrintable(QString::number(answering.worstMs())));
-    QVERIFY2(boxes.texts().size() == 1 &&
-                 boxes.texts().first().contains(QStringLiteral("応答しません")),
-             qPrintable(boxes.texts().join(QLatin1String(" | "))));
-    QVERIFY2(heard, qPrintable(failure));
-    QTest::qWait(300);
-    const QList<MovieHeardAndSeen> movies =
-        MatchHeardAndSeen(colours.stretches(), heard->pitches(StepPitches()));
-    QVERIFY(movies.size() >= 2);
-    // Heard from its second step on (the recording starts as the server comes back).
-    const MovieHeardAndSeen& last = movies.last();
-    QVERIFY2(last.whole() && last.heardLengthMs[1] >= 0.95 * 2000 &&
-                 last.heardLengthMs[2] >= 0.95 * 2000 &&
-                 std::abs(last.heardMs[1] - last.seenMs[1]) <= 60 &&
-                 std::abs(last.heardMs[2] - last.seenMs[2]) <= 60,
-             qPrintable(last.describe(2000)));
+    QVERIFY2(last.whole(), qPrintable(last.describe(StepMs)));
+    for (int step = heardFrom; step < 3; ++step) {
+        QVERIFY2(last.heardLengthMs[step] >= 0.95 * StepMs &&
+                     std::abs(last.heardMs[step] - last.seenMs[step]) <= 60,
+                 qPrintable(last.describe(StepMs)));
+    }
 }
 
 // The server goes between two movies and stays away: the next movie plays, without sound, and that

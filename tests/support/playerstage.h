@@ -13,3 +13,7 @@ struct PlayerStage {
     TMediaPlayer player;
     PlaybackSequencer sequencer{show, player, stage};
 };
+
+// The stage at the top-left corner of the screen, 320 x 240, placing each movie itself, with no
+// display mode switch: the stage of the tests that read it and listen to it.
+void UseSmallStage();
