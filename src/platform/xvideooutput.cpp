@@ -174,6 +174,11 @@ XVideoOutput::~XVideoOutput() {
 
 GstElement* XVideoOutput::makeSink() {
     GstElement* bin = gst_bin_new("kestrune-video");
+    // Interlaced frames (DV, broadcast MPEG-2) are made whole first: the scalers cannot scale a
+    // frame of two fields to every size (one line high, they build a scaler for fields of no
+    // lines and corrupt the memory), and a picture of two fields combs when shown. Progressive
+    // frames pass untouched.
+    GstElement* deinterlace = gst::make("deinterlace");
     // Smooth scaling first, to the target's size along the directions that are not a whole
     // multiple, before the conversion, so a picture shrunk to fit is converted at its shown size;
     // then nearest-neighbour the rest of the way, after it, so every block is exactly one
@@ -185,13 +190,16 @@ GstElement* XVideoOutput::makeSink() {
     GstElement* exact = gst::make("videoscale");
     GstElement* filter = gst::make("capsfilter", FilterName);
     GstElement* xsink = gst::make("ximagesink", XSinkName);
-    gst_bin_add_many(GST_BIN(bin), crop, smooth, across, convert, exact, filter, xsink, nullptr);
-    if (!gst_element_link_many(crop, smooth, across, convert, exact, filter, xsink, nullptr)) {
+    gst_bin_add_many(GST_BIN(bin), deinterlace, crop, smooth, across, convert, exact, filter, xsink,
+                     nullptr);
+    if (!gst_element_link_many(deinterlace, crop, smooth, across, convert, exact, filter, xsink,
+                               nullptr)) {
         gst_object_unref(gst_object_ref_sink(bin));
         return nullptr;
     }
+    gst::Owned<GstPad> entry = gst::adopt(gst_element_get_static_pad(deinterlace, "sink"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", entry.get()));
     gst::Owned<GstPad> input = gst::adopt(gst_element_get_static_pad(crop, "sink"));
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", input.get()));
     // Until the picture is placed, the first frame is made at the size of the window the sink
     // finds (the movie before's, when its picture was kept): by the exact scaler alone.
     gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &keepSizeUntilPlaced,
