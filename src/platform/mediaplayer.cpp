@@ -217,6 +217,11 @@ void letGo(Device& device) {
                                          gst::Unref());
         device.commands.post([sink](GstElement* pipeline) {
             XVideoOutput::stopPipeline(pipeline, sink.get());
+            // What it posted since the interface stopped reading its bus goes: each message names
+            // its source, and one left on the bus would keep the pipeline alive for good (a
+            // pipeline stopped before it started never flushes its bus by itself).
+            gst::Owned<GstBus> bus = gst::adopt(gst_element_get_bus(pipeline));
+            gst_bus_set_flushing(bus.get(), TRUE);
         });
     }
     device = Device();

@@ -222,7 +222,10 @@ void XVideoOutput::stopPipeline(GstElement* pipeline, GstElement* sink) {
         sink && GST_IS_BIN(sink) ? gst_bin_get_by_name(GST_BIN(sink), XSinkName) : nullptr);
     // Ready first: it stops taking frames (a thread waiting in it with the first frame is let go,
     // or the pipeline's stop would wait for that thread) and keeps its X connection.
-    if (xsink) {
+    GstState current = GST_STATE_NULL;
+    if (xsink)
+        gst_element_get_state(xsink.get(), &current, nullptr, 0);
+    if (xsink && current != GST_STATE_NULL) {
         gst_element_set_locked_state(xsink.get(), TRUE);
         gst_element_set_state(xsink.get(), GST_STATE_READY);
     }
@@ -334,9 +337,13 @@ void XVideoOutput::detach(bool keepPicture) {
         // (which would take the picture kept), and a pipeline let go of while it still opens is
         // closed later, elsewhere, and must draw nothing in a window that by then shows another
         // movie.
+        // Only a sink that has asked is handed the window now: one that has not asked yet makes
+        // its X connection as its pipeline starts, on another thread, and a window handed to it
+        // meanwhile would make a second one there, never closed.
         std::lock_guard lock(windowMutex());
         g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(setAsideWindow()));
-        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), setAsideWindow());
+        if (g_object_get_data(G_OBJECT(bin_.get()), AskedKey))
+            gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_.get()), setAsideWindow());
     }
     bin_.reset();
     crop_.reset();
