@@ -1,5 +1,7 @@
 #include "platform/gstptr.h"
 
+#include "platform/decoderchoice.h"
+
 #include <gst/pbutils/pbutils.h>
 
 #include <mutex>
@@ -11,5 +13,6 @@ void gst::ensureInitialized() {
             gst_init(nullptr, nullptr);
         // For the descriptions of plug-ins found missing.
         gst_pb_utils_init();
+        ChooseDecoders();
     });
 }
