@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -56,21 +57,51 @@ QString FittedText(const QString& text, const QWidget& box) {
     return lines.join(QLatin1Char('\n'));
 }
 
-int runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(icon, caption, QString(), buttons, QApplication::activeWindow());
+void prepare(QMessageBox& box, const QString& text, QMessageBox::StandardButton defaultButton) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // Texts carry names of files, which are never markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(FittedText(text, box));
     box.setDefaultButton(defaultButton);
+}
+
+int runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, caption, QString(), buttons, QApplication::activeWindow());
+    prepare(box, text, defaultButton);
     return box.exec();
 }
 
 } // namespace
 
+namespace {
+
+// The plain message box standing now, its text, and how many messages came while it stood.
+struct StandingMessage {
+    QPointer<QMessageBox> box;
+    QString text;
+    int more = 0;
+};
+StandingMessage standing;
+
+} // namespace
+
+// A message that comes while another stands (a run of files that cannot be opened, one after
+// another) is counted in that box, not shown in a box of its own inside its loop: boxes never pile
+// up, and the operator closes one.
 void ShowMessage(const QString& text) {
-    runBox(QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok, QMessageBox::Ok);
+    if (standing.box) {
+        ++standing.more;
+        standing.box->setText(FittedText(standing.text, *standing.box) +
+                              QStringLiteral("\n\nほか %1 件").arg(standing.more));
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle, QString(), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    prepare(box, text, QMessageBox::Ok);
+    standing = {&box, text, 0};
+    box.exec();
+    standing = {};
 }
 
 void ShowFailure(const QString& text) {

@@ -11,7 +11,8 @@ inline const QString ApplicationTitle = QStringLiteral("Kestrune");
 // text, and keeps a normal size: a line too wide for it (a long file name) is shortened in the
 // middle, keeping the start of the folder and the file name.
 
-// A plain message box: the title as caption, the text and one OK button.
+// A plain message box: the title as caption, the text and one OK button. One that comes while
+// another plain message box stands is counted in that box (「ほか N 件」) and returns at once.
 void ShowMessage(const QString& text);
 // The failure handlers' box: the title as caption, the error icon, the text.
 void ShowFailure(const QString& text);

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void longNameKeepsItsEnds_data();
     void longNameKeepsItsEnds();
     void nameThatLooksLikeMarkupIsShownAsItIs();
+    void messagesWhileOneStandsAreCountedInIt();
 };
 
 void TestMessages::longNameKeepsItsEnds_data() {
@@ -129,6 +130,33 @@ void TestMessages::nameThatLooksLikeMarkupIsShownAsItIs() {
     const QFontMetrics metrics{QApplication::font()};
     QVERIFY2(seen.labelWidth >= metrics.horizontalAdvance(name),
              qPrintable(QString::number(seen.labelWidth)));
+}
+
+// Messages that come while one stands (files that cannot be opened, one after another) are counted
+// in it and return at once; the next message after it is closed has a box of its own.
+void TestMessages::messagesWhileOneStandsAreCountedInIt() {
+    QStringList seen;
+    int nestedReturned = 0;
+    OnNextModal([&](QWidget* box) {
+        for (int i = 0; i < 3; ++i) {
+            ShowMessage(QStringLiteral("それも開けません %1").arg(i));
+            ++nestedReturned;
+        }
+        seen = WidgetTexts(box);
+        ClickButton(box, QStringLiteral("OK"));
+    });
+    ShowMessage(QStringLiteral("開けません"));
+    QCOMPARE(nestedReturned, 3);
+    QVERIFY2(seen.join(QLatin1Char('|')).contains(QStringLiteral("開けません\n\nほか 3 件")),
+             qPrintable(seen.join(QLatin1Char('|'))));
+    QVERIFY(!seen.join(QLatin1Char('|')).contains(QStringLiteral("それも")));
+
+    seen.clear();
+    PressOnNextModal(QStringLiteral("OK"), &seen);
+    ShowMessage(QStringLiteral("次の一件"));
+    QVERIFY2(seen.join(QLatin1Char('|')).contains(QStringLiteral("次の一件")),
+             qPrintable(seen.join(QLatin1Char('|'))));
+    QVERIFY(!seen.join(QLatin1Char('|')).contains(QStringLiteral("ほか")));
 }
 
 QTEST_MAIN(TestMessages)
