@@ -5,6 +5,7 @@
 #include "app/infowin.h"
 #include "app/optionwin.h"
 #include "audio/meterwindow.h"
+#include "core/background.h"
 #include "core/filedialogs.h"
 #include "core/filedrop.h"
 #include "core/formfont.h"
@@ -49,8 +50,9 @@ TMainWin::TMainWin(const QStringList& arguments, QWidget* parent)
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     // The movie named on the command line opens in the background while the windows are made:
-    // its plug-ins load on a GStreamer thread, and its first frame comes that much sooner.
-    if (!arguments_.isEmpty() && !HasPlaylistMagic(arguments_.constFirst()))
+    // its plug-ins load on a GStreamer thread, and its first frame comes that much sooner. (A
+    // playlist named there is let go of once it is found to be one.)
+    if (!arguments_.isEmpty())
         MediaPlayer1->prepareNext(arguments_.constFirst());
     setupUi(this);
     ApplyFormFont(this, 12);
@@ -119,13 +121,23 @@ void TMainWin::WMPlayParam() {
 
 void TMainWin::openFile(const QString& path) {
     qCDebug(lcApp) << "open" << path;
-    // A playlist could only fail as a movie: it opens in the playlist window, with its play loop.
-    if (HasPlaylistMagic(path)) {
-        parts_->playlist.OpenPlaylistFile(path);
-        List1Click();
-        return;
-    }
-    MoviePlay(path);
+    // Whether it is a playlist is read from its first bytes off the interface thread: a file that
+    // does not answer holds up no window. A file handed over after it takes its place.
+    const quint64 look = ++lastLook_;
+    RunInBackground(
+        this, [path] { return HasPlaylistMagic(path); },
+        [this, path, look](bool playlist) {
+            if (look != lastLook_)
+                return;
+            // A playlist could only fail as a movie: it opens in the playlist window, with its
+            // play loop.
+            if (playlist) {
+                MediaPlayer1->prepareNext(QString());
+                parts_->playlist.OpenPlaylistFile(path, [this] { List1Click(); });
+                return;
+            }
+            MoviePlay(path);
+        });
 }
 
 void TMainWin::dragEnterEvent(QDragEnterEvent* event) {

@@ -80,6 +80,8 @@ private:
     std::optional<MainWinParts> parts_;
     THelpWindow* helpWindow_ = nullptr;
     bool shownOnce_ = false;
+    // The latest file handed over (command line, drop, MPRIS) whose first bytes are being read.
+    quint64 lastLook_ = 0;
     bool ending_ = false;
     // A run started from the playlist window is on: the window opens again at its end.
     bool reopenPlaylist_ = false;

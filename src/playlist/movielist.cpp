@@ -1,6 +1,7 @@
 #include "playlist/movielist.h"
 
 #include "audio/mixer.h"
+#include "core/background.h"
 #include "core/centreonscreen.h"
 #include "core/errorreport.h"
 #include "core/filedialogs.h"
@@ -478,32 +479,48 @@ void TMovieList::SaveClick() {
 
 void TMovieList::LoadClick() {
     if (rowCount() > 0 && !AskYesNo(QStringLiteral("Load"),
-                                    QStringLiteral("現在あるリストが消滅しますがよろしいですか？")))
-        return;
-    const QString path = RunOpenDialog(*LoadDialog);
-    if (path.isEmpty())
-        return;
-    loadFile(path);
-}
-
-void TMovieList::OpenPlaylistFile(const QString& path) {
-    if (rowCount() > 0 && !AskYesNo(QStringLiteral("Load"),
-                                    QStringLiteral("現在あるリストが消滅しますがよろしいですか？")))
-        return;
-    loadFile(path);
-}
-
-void TMovieList::loadFile(const QString& path) {
-    const PlaylistReadResult result = ReadPlaylistFile(path);
-    if (result.error) {
-        ShowListError(*result.error);
+                                    QStringLiteral("現在あるリストが消滅しますがよろしいですか？"))) {
+        Q_EMIT loadOver();
         return;
     }
-    replaceRows(result.rows);
-    for (int i = 0; i < result.storedNames.size(); ++i)
-        ListView->topLevelItem(i)->setData(0, StoredNameRole, result.storedNames[i]);
-    if (result.damaged)
-        ShowStopMessage(QStringLiteral("Error"), DamagedListText(result.rows.size()));
+    const QString path = RunOpenDialog(*LoadDialog);
+    if (path.isEmpty()) {
+        Q_EMIT loadOver();
+        return;
+    }
+    loadFile(path);
+}
+
+void TMovieList::OpenPlaylistFile(const QString& path, std::function<void()> then) {
+    if (rowCount() > 0 && !AskYesNo(QStringLiteral("Load"),
+                                    QStringLiteral("現在あるリストが消滅しますがよろしいですか？"))) {
+        if (then)
+            then();
+        Q_EMIT loadOver();
+        return;
+    }
+    loadFile(path, std::move(then));
+}
+
+// The file is read off the interface thread: a disk or share that does not answer holds up no
+// window. The list read replaces the rows as it stands when the read is done.
+void TMovieList::loadFile(const QString& path, std::function<void()> then) {
+    RunInBackground(
+        this, [path] { return ReadPlaylistFile(path); },
+        [this, then = std::move(then)](const PlaylistReadResult& result) {
+            if (result.error) {
+                ShowListError(*result.error);
+            } else {
+                replaceRows(result.rows);
+                for (int i = 0; i < result.storedNames.size(); ++i)
+                    ListView->topLevelItem(i)->setData(0, StoredNameRole, result.storedNames[i]);
+                if (result.damaged)
+                    ShowStopMessage(QStringLiteral("Error"), DamagedListText(result.rows.size()));
+            }
+            if (then)
+                then();
+            Q_EMIT loadOver();
+        });
 }
 
 void TMovieList::replaceRows(const QList<PlaylistItem>& rows) {

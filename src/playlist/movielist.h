@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -61,8 +62,9 @@ public:
     void SaveClick();
     void LoadClick();
     // Loads a playlist file named outside the window (command line, a drop on the main window),
-    // asking first when the list is not empty.
-    void OpenPlaylistFile(const QString& path);
+    // asking first when the list is not empty; then is called once that is over (loaded, refused
+    // or declined).
+    void OpenPlaylistFile(const QString& path, std::function<void()> then = {});
     // Ctrl+Return and the list's menu: closes the window to play the list from the selected row.
     void PlayFromSelectedClick();
     // The row a play closed the window for (none: from the first), given once.
@@ -83,7 +85,9 @@ public:
 
     // Replaces every row by these, in their order, and sets TotalTime to the sum of their lengths.
     void replaceRows(const QList<PlaylistItem>& rows);
-    void loadFile(const QString& path);
+    // Reads the file in the background and replaces the rows by its rows, or says why it cannot;
+    // then is called once that is over.
+    void loadFile(const QString& path, std::function<void()> then = {});
     int rowCount() const;
     PlaylistItem row(int index) const;
     QList<PlaylistItem> rows() const;
@@ -92,6 +96,9 @@ Q_SIGNALS:
     // A movie file is being opened: the notice is shown, drawn before this returns.
     void openingStarted();
     void openingEnded();
+    // The Load command, or a playlist file opened from outside, is over: its rows in the list, or
+    // refused, declined or cancelled. (The file is read in the background.)
+    void loadOver();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QtTest>
 #include <cerrno>
 #include <cstdio>
@@ -117,6 +118,12 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
+    // Clicks Load and waits until the command is over: the file is read in the background.
+    void clickLoad() {
+        QSignalSpy over(list_, &TMovieList::loadOver);
+        QTest::mouseClick(list_->Load, Qt::LeftButton);
+        QTRY_COMPARE(over.count(), 1);
+    }
     // The captions as loading a list of these names from the test's folder gives them.
     QStringList loadedFromFolder(const QStringList& names) const {
         QStringList captions;
@@ -167,7 +174,7 @@ void TestMovieListFile::savedListLoadsBack() {
     list_->replaceRows({MovieRow(QStringLiteral("other"), 1000)});
     PressOnNextModal(QStringLiteral("Yes"));
     ChooseFileInNextDialog(saved);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
 
     const QList<PlaylistItem> loaded = list_->rows();
     QCOMPARE(loaded.size(), 3);
@@ -287,7 +294,7 @@ void TestMovieListFile::refusedLoadLeavesTheList() {
     });
     QStringList seen;
     noteNextBox(&seen, vanishes ? QString() : file);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
 
     QStringList expected{"Error", text};
     if (!vanishes)
@@ -337,7 +344,7 @@ void TestMovieListFile::loadQuestion() {
         ChooseFileInNextDialog(file);
     else if (dialogShown)
         PressOnNextModal(QStringLiteral("Cancel"));
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
 
     if (!answer.isEmpty())
         QCOMPARE(asked, (QStringList{"Load", "現在あるリストが消滅しますがよろしいですか？"}));
@@ -354,7 +361,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     list_->ListView->topLevelItem(1)->setSelected(true);
     PressOnNextModal(QStringLiteral("Yes"));
     ChooseFileInNextDialog(file);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
 
     QCOMPARE(CaptionsOf(*list_), loadedFromFolder({"A", Blank, "B"}));
     QCOMPARE(list_->TotalTime, 9000);
@@ -364,7 +371,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QVERIFY(writeAll(empty, listBytes({})));
     PressOnNextModal(QStringLiteral("Yes"));
     ChooseFileInNextDialog(empty);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
     QCOMPARE(list_->rowCount(), 0);
     QCOMPARE(list_->TotalTime, 0);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:00.000"));
@@ -382,7 +389,7 @@ void TestMovieListFile::nameThatIsNotUtf8IsChosenInTheDialog() {
     ChooseFileInNextDialog(QFile::decodeName(name));
     QStringList unexpected;
     GuardUnexpectedModals(&unexpected, 1);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
     ClearModalActions();
     QCOMPARE(CaptionsOf(*list_), loadedFromFolder({"A", Blank}));
@@ -399,7 +406,7 @@ void TestMovieListFile::loadEditAndSaveKeepEveryName() {
     QVERIFY(writeAll(file, bytes));
 
     ChooseFileInNextDialog(file);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
     // Each movie names its file, relative ones in the list's folder, with the bytes CP932 does not
     // read kept.
     QCOMPARE(CaptionsOf(*list_),
@@ -468,7 +475,7 @@ void TestMovieListFile::damagedListLoadsWhatIsWholeAndSaysSo() {
     QStringList seen;
     if (damaged)
         noteNextBox(&seen);
-    QTest::mouseClick(list_->Load, Qt::LeftButton);
+    clickLoad();
 
     if (damaged)
         QCOMPARE(seen, (QStringList{"Error", DamagedListText(captions.size())}));
