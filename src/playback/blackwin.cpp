@@ -20,11 +20,11 @@ TBlackWin::TBlackWin(ShowState& show, QWidget* parent)
     setupUi(this);
     // The one window of the program that belongs on the television.
     setProperty(WindowsOffTelevision::OnTelevision, true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    // Black whatever the desktop's look, the movie area too (its background is what the picture's
+    // painter fills beside a frame): a style sheet of the application (a dark theme's) sets the
+    // background of every widget over its palette, but never over a sheet of the stage's own.
+    setStyleSheet(QStringLiteral("background-color: black;"));
     setAutoFillBackground(true);
-    Panel1->setPalette(black);
     Panel1->setAutoFillBackground(true);
     // Presses on the movie area reach the stage itself, so each press is seen exactly once.
     Panel1->setAttribute(Qt::WA_TransparentForMouseEvents);

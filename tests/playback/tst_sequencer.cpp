@@ -119,6 +119,7 @@ void TestSequencer::init() {
 }
 
 void TestSequencer::cleanup() {
+    qApp->setStyleSheet(QString());
     real.reset();
     env.reset();
 }
@@ -132,17 +133,29 @@ void TestSequencer::play(const QString& path) {
 void TestSequencer::automaticPlacementFillsTheStage_data() {
     QTest::addColumn<FixtureKind>("kind");
     QTest::addColumn<QRect>("movieArea");
-    QTest::newRow("160x120 at factor 4") << FixtureKind::SolidColour << QRect(0, 0, 640, 480);
-    QTest::newRow("352x240 centred") << FixtureKind::MpegProgram << QRect(144, 120, 352, 240);
+    // The application's style sheet, as a dark desktop theme gives one.
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("160x120 at factor 4")
+        << FixtureKind::SolidColour << QRect(0, 0, 640, 480) << QString();
+    QTest::newRow("352x240 centred")
+        << FixtureKind::MpegProgram << QRect(144, 120, 352, 240) << QString();
+    QTest::newRow("352x240 centred on a dark desktop")
+        << FixtureKind::MpegProgram << QRect(144, 120, 352, 240)
+        << QStringLiteral("QWidget { background-color: #2b2b2b; color: #e0e0e0; }");
     QTest::newRow("160x120 of 2:1 pixels at factor 2")
-        << FixtureKind::AnamorphicCheckerboard << QRect(0, 120, 640, 240);
+        << FixtureKind::AnamorphicCheckerboard << QRect(0, 120, 640, 240) << QString();
+    QTest::newRow("2:1 pixels at factor 2 on a dark desktop")
+        << FixtureKind::AnamorphicCheckerboard << QRect(0, 120, 640, 240)
+        << QStringLiteral("* { background: #2b2b2b; }");
     QTest::newRow("16:9 MPEG-2 of 4:3 pixels at factor 3")
-        << FixtureKind::AnamorphicMpeg << QRect(0, 60, 639, 360);
+        << FixtureKind::AnamorphicMpeg << QRect(0, 60, 639, 360) << QString();
 }
 
 void TestSequencer::automaticPlacementFillsTheStage() {
     QFETCH(FixtureKind, kind);
     QFETCH(QRect, movieArea);
+    QFETCH(QString, styleSheet);
+    qApp->setStyleSheet(styleSheet);
     play(Fixture(kind));
     QCOMPARE(real->show.PlaybackState(), Playing);
     QVERIFY(real->stage.isVisible());

@@ -8,9 +8,11 @@
 #include "support/modalguard.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QWindow>
 #include <QtTest>
 
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void cursorMemoryKeepsOneStep();
     void sizeBeyondTheScreenIsShownAtTheScreen_data();
     void sizeBeyondTheScreenIsShownAtTheScreen();
+    void stageIsBlackWhateverTheLook_data();
+    void stageIsBlackWhateverTheLook();
 
 private:
     // The start/stop inputs the stage gave so far.
@@ -322,6 +326,78 @@ void TestStage::sizeBeyondTheScreenIsShownAtTheScreen() {
     QCOMPARE(stage->size(), shown);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char(' '))));
     ClearModalActions();
+}
+
+void TestStage::stageIsBlackWhateverTheLook_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("darkPalette");
+    QTest::addColumn<QString>("styleSheet");
+    // The look is the desktop's from the start, before the stage is made.
+    QTest::addColumn<bool>("fromTheStart");
+
+    const QString dark = QStringLiteral("QWidget { background-color: #2b2b2b; color: #e0e0e0; }");
+    QTest::newRow("dark palette from the start") << QString() << true << QString() << true;
+    QTest::newRow("dark palette set while the stage is up")
+        << QString() << true << QString() << false;
+    QTest::newRow("dark style sheet from the start") << QString() << false << dark << true;
+    QTest::newRow("dark style sheet set while the stage is up")
+        << QString() << false << dark << false;
+    QTest::newRow("Windows style, dark palette")
+        << QStringLiteral("Windows") << true << QString() << true;
+    QTest::newRow("Fusion, dark palette and style sheet")
+        << QStringLiteral("Fusion") << true << dark << true;
+}
+
+// The stage and its movie area are black whatever the style, palette or style sheet of the
+// desktop: on the television the bars beside a movie are black.
+void TestStage::stageIsBlackWhateverTheLook() {
+    QFETCH(QString, style);
+    QFETCH(bool, darkPalette);
+    QFETCH(QString, styleSheet);
+    QFETCH(bool, fromTheStart);
+    PlayerSettings.DirectDrawUse = false;
+    const QString styleBefore = QApplication::style()->name();
+    const QPalette paletteBefore = QApplication::palette();
+    const auto applyLook = [&] {
+        if (!style.isEmpty())
+            QApplication::setStyle(style);
+        if (darkPalette) {
+            QPalette palette = QApplication::palette();
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+            QApplication::setPalette(palette);
+        }
+        if (!styleSheet.isEmpty())
+            qApp->setStyleSheet(styleSheet);
+    };
+    if (fromTheStart) {
+        delete stage;
+        applyLook();
+        stage = new TBlackWin(*show);
+    }
+    // A movie area placed inside the stage, with no movie in it yet.
+    stage->setStageBounds(0, 0, 640, 480);
+    stage->Panel1->setGeometry(80, 60, 480, 360);
+    stage->showStage();
+    if (!fromTheStart)
+        applyLook();
+    const QImage shown = stage->grab().toImage();
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(paletteBefore);
+    QApplication::setStyle(styleBefore);
+
+    QCOMPARE(shown.size(), QSize(640, 480));
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if ((shown.pixel(x, y) & 0xffffff) != 0)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not black")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(QColor(shown.pixel(x, y)).name())));
+        }
+    }
 }
 
 QTEST_MAIN(TestStage)
