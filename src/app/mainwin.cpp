@@ -11,6 +11,7 @@
 #include "core/formfont.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/moviefiles.h"
 #include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
@@ -33,9 +34,10 @@
 
 namespace {
 
-const QString movieFilter = QStringLiteral(
-    "Movie File|*.AVI;*.MOV;*.MPG;*.MPEG|AVI File|*.AVI|QuickTime File|*.MOV|MPEG FIle|*.MPG;*."
-    "MPEG|All File|*.*");
+const QString movieFilter =
+    QStringLiteral("Movie File|%1|AVI File|*.AVI|QuickTime File|*.MOV|MPEG FIle|*.MPG;*.MPEG|"
+                   "All File|*.*")
+        .arg(MoviePatterns());
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "core/formatduration.h"
 #include "core/formfont.h"
 #include "core/messages.h"
+#include "core/moviefiles.h"
 #include "platform/mediaplayer.h"
 #include "playlist/blankset.h"
 #include "playlist/ksxfile.h"
@@ -33,8 +34,9 @@
 namespace {
 
 const QString MovieFilter =
-    QStringLiteral("Movie File|*.AVI;*.MOV;*.MPG;*.MPEG|AVI File|*.AVI|QuickTime File|*.MOV|"
-                   "MPEG File|*.MPG;*.MPEG|All File|*.*");
+    QStringLiteral("Movie File|%1|AVI File|*.AVI|QuickTime File|*.MOV|MPEG File|*.MPG;*.MPEG|"
+                   "All File|*.*")
+        .arg(MoviePatterns());
 const QString SaveFilter = QStringLiteral("Kestrune List(*.KSX)|*.KSX");
 const QString LoadFilter = QStringLiteral("Kestrune List|*.KSX");
 const QString ClearedTotal = QStringLiteral("00:00:00.000");

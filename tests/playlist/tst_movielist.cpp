@@ -3,6 +3,7 @@
 
 #include "audio/mixer.h"
 #include "core/formatduration.h"
+#include "core/moviefiles.h"
 #include "core/settingsstore.h"
 #include "platform/mediaplayer.h"
 #include "playlist/blankset.h"
@@ -226,9 +227,12 @@ void TestMovieList::laidOutAsTheForm() {
     QCOMPARE(l.AllTime->text(), QStringLiteral("00:00:00.000"));
     QVERIFY(l.acceptDrops());
 
+    // The movie entry's kinds are the desktop entry's (tst_moviefilter).
     QCOMPARE(l.OpenDialog->nameFilters(),
-             (QStringList{"Movie File (*.AVI *.MOV *.MPG *.MPEG)", "AVI File (*.AVI)",
-                          "QuickTime File (*.MOV)", "MPEG File (*.MPG *.MPEG)", "All File (*)"}));
+             (QStringList{QStringLiteral("Movie File (%1)")
+                              .arg(MoviePatterns().replace(QLatin1Char(';'), QLatin1Char(' '))),
+                          "AVI File (*.AVI)", "QuickTime File (*.MOV)", "MPEG File (*.MPG *.MPEG)",
+                          "All File (*)"}));
     QCOMPARE(l.SaveDialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(l.SaveDialog->defaultSuffix(), QStringLiteral("KSX"));
     QVERIFY(!l.SaveDialog->testOption(QFileDialog::DontConfirmOverwrite));
