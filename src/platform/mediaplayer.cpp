@@ -101,16 +101,17 @@ GstFailure failureOf(GstMessage* message) {
     gst::Owned<GError> error = gst::adopt(raw);
     if (!error)
         return {PipelineFailed, QString()};
-    QString text = QString::fromUtf8(error->message);
     // The sound's way out failed (the sound server went away): said in the operator's words first,
-    // and this time without sound said with it.
+    // and this time without sound said with it. Anything else says why in a sentence of its own
+    // before GStreamer's words.
     if (FromSoundOutput(message)) {
         OutputStage::instance().noteSoundLost();
-        text = QStringLiteral("音声を出力できなくなったため (サウンドサーバーが止まったなど)、"
-                              "ムービーを止めました。\n") +
-               text;
+        return {error->code != 0 ? error->code : PipelineFailed,
+                QStringLiteral("音声を出力できなくなったため (サウンドサーバーが止まったなど)、"
+                               "ムービーを止めました。\n") +
+                    QString::fromUtf8(error->message)};
     }
-    return {error->code != 0 ? error->code : PipelineFailed, text};
+    return {error->code != 0 ? error->code : PipelineFailed, GstErrorText(*error)};
 }
 
 // Looks at the file before GStreamer does: one that cannot be read fails with the system's
