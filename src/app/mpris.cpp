@@ -23,10 +23,6 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 
 } // namespace
 
-QString FileUriOfPath(const QString& path) {
-    return QString::fromLatin1("file://" + BytesOfPath(path).toPercentEncoding("/"));
-}
-
 // org.mpris.MediaPlayer2: the program as a whole.
 class MprisRoot : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -188,6 +184,12 @@ public Q_SLOTS:
             return;
         }
         const QString path = PathFromUrl(url);
+        if (path.isEmpty()) {
+            refuse(call,
+                   QStringLiteral("Kestrune opens no file whose name holds a control character."),
+                   QDBusError::InvalidArgs);
+            return;
+        }
         qCDebug(lcApp) << "open from the session bus" << path;
         // After the reply has gone: the open may run a message box's loop.
         QMetaObject::invokeMethod(
@@ -210,9 +212,10 @@ private:
     }
 
     // Answers the call with an error instead of the empty reply.
-    static void refuse(const QDBusMessage& call, const QString& text) {
+    static void refuse(const QDBusMessage& call, const QString& text,
+                       QDBusError::ErrorType error = QDBusError::NotSupported) {
         call.setDelayedReply(true);
-        QDBusConnection::sessionBus().send(call.createErrorReply(QDBusError::NotSupported, text));
+        QDBusConnection::sessionBus().send(call.createErrorReply(error, text));
     }
     static void refuseToPause(const QDBusMessage& call) {
         refuse(call, QStringLiteral("Kestrune has no pause: a movie plays to its end or is "

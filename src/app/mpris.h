@@ -25,7 +25,8 @@ inline constexpr char MprisPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 // - Play and PlayPause are the stage's start/stop input on a cued movie or a hold; Stop is that
 //   input while a movie plays or a blank holds, so it also ends a playlist run. Pause, Seek and
 //   SetPosition are refused with an error: a movie plays through or is stopped.
-// - OpenUri opens a local file as File > Open does (a KSX playlist in the playlist window),
+// - OpenUri opens a local file as File > Open does (a KSX playlist in the playlist window); a URI
+//   whose path holds a NUL or another control byte is refused with an error and opens nothing.
 //   Raise brings the main window to the front, Quit closes it.
 class MprisService : public QObject {
     Q_OBJECT
@@ -43,7 +44,3 @@ private:
     bool registered_ = false;
     QString busName_;
 };
-
-// The file URI of an absolute path: the path's bytes percent-encoded, so that PathFromUrl
-// (platform/localpath.h) gives exactly that path back, whatever bytes its names hold.
-QString FileUriOfPath(const QString& path);

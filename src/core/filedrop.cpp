@@ -12,8 +12,9 @@ namespace {
 QStringList localFiles(const QMimeData* mime) {
     QStringList paths;
     for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile())
-            paths << PathFromUrl(url);
+        const QString path = url.isLocalFile() ? PathFromUrl(url) : QString();
+        if (!path.isEmpty())
+            paths << path;
     }
     return paths;
 }

@@ -24,6 +24,10 @@ bool IsEscapeAt(QStringView path, qsizetype i) {
     return IsEscape(path[i]) && !(i > 0 && path[i - 1].isHighSurrogate());
 }
 
+bool IsControlByte(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 bool Continues(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -143,7 +147,15 @@ bool HoldsNameBytes(const QString& path) {
 }
 
 QString PathFromUrl(const QUrl& url) {
-    return PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (std::ranges::any_of(bytes, IsControlByte))
+        return {};
+    return PathFromBytes(bytes);
+}
+
+QString FileUriOfPath(const QString& path) {
+    return QString::fromLatin1("file://" + BytesOfPath(path).toPercentEncoding("/"));
 }
 
 QString RecoverLocalPath(const QString& path) {

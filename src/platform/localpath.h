@@ -29,8 +29,13 @@ QChar CharacterOfByte(unsigned char byte);
 // kept byte as itself; nothing when encode gives nothing for a stretch.
 using TextEncoder = std::function<std::optional<QByteArray>(const QString& text)>;
 std::optional<QByteArray> BytesOfText(const QString& text, const TextEncoder& encode);
-// The path of a local file URL, from its percent-encoded bytes.
+// The path of a local file URL, from its percent-encoded bytes; empty when they hold a NUL or
+// another control byte (below 0x20, or 0x7F), which a URL from outside carries only by mistake
+// or to mislead: the system would cut the name at a NUL and open another file than the one named.
 QString PathFromUrl(const QUrl& url);
+// The file URI of an absolute path: the path's bytes percent-encoded, so that PathFromUrl gives
+// exactly that path back, whatever bytes its names hold (but for the control bytes it refuses).
+QString FileUriOfPath(const QString& path);
 // A path read through Qt (a file dialog's choice) whose names may have lost bytes to U+FFFD: the
 // path of the file it names, each such name matched to the one entry of its folder that Qt shows
 // that way. Unchanged when it names a file as it is or no entry matches alone.

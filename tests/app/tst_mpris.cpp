@@ -40,6 +40,7 @@ namespace {
 
 const QString busName = QStringLiteral("org.mpris.MediaPlayer2.kestrune");
 const QString notSupported = QStringLiteral("org.freedesktop.DBus.Error.NotSupported");
+const QString invalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 
 // The whole program with its player on the bus, and a client of it.
 struct Program {
@@ -349,23 +350,45 @@ void TestMpris::openUriOpensAsFileOpenDoes_data() {
     QTest::addColumn<QString>("uri");
     QTest::addColumn<QString>("opens");
     // Each file is a link to the movie, or a playlist, under that name in the settings folder;
-    // the URI's %1 is that folder.
-    QTest::newRow("movie") << QByteArray("movie.avi") << "file://%1/movie.avi"
+    // the URI's "{folder}" is that folder.
+    QTest::newRow("movie") << QByteArray("movie.avi") << "file://{folder}/movie.avi"
                            << "movie";
-    QTest::newRow("name with marks and spaces") << QByteArray("take #2 (100% done?).avi")
-                                                << "file://%1/take%20%232%20(100%25%20done%3F).avi"
-                                                << "movie";
-    QTest::newRow("Japanese name") << QByteArray("番組.avi") << "file://%1/%E7%95%AA%E7%B5%84.avi"
-                                   << "movie";
-    // Names that are not UTF-8 are opened under their own bytes.
-    QTest::newRow("Latin-1 name") << QByteArray("caf\xE9.avi") << "file://%1/caf%E9.avi"
+    QTest::newRow("name with marks and spaces")
+        << QByteArray("take #2 (100% done?).avi")
+        << "file://{folder}/take%20%232%20(100%25%20done%3F).avi"
+        << "movie";
+    QTest::newRow("Japanese name")
+        << QByteArray("番組.avi") << "file://{folder}/%E7%95%AA%E7%B5%84.avi"
+        << "movie";
+    // Names that are not UTF-8 are opened under their own bytes, those in the C1 range too.
+    QTest::newRow("Latin-1 name") << QByteArray("caf\xE9.avi") << "file://{folder}/caf%E9.avi"
                                   << "movie";
-    QTest::newRow("playlist by its contents") << QByteArray("show.dat") << "file://%1/show.dat"
-                                              << "playlist";
+    QTest::newRow("Shift-JIS name")
+        << QByteArray("\x83\x66\x83\x82\x85.avi") << "file://{folder}/%83%66%83%82%85.avi"
+        << "movie";
+    QTest::newRow("playlist by its contents")
+        << QByteArray("show.dat") << "file://{folder}/show.dat"
+        << "playlist";
     QTest::newRow("web address") << QByteArray("movie.avi") << "http://localhost/movie.avi"
                                  << "refused";
-    QTest::newRow("path without a scheme") << QByteArray("movie.avi") << "%1/movie.avi"
+    QTest::newRow("path without a scheme") << QByteArray("movie.avi") << "{folder}/movie.avi"
                                            << "refused";
+    // A control byte in the path: refused even where a file of that name is there. A NUL would
+    // cut the path to "movie.avi" while the player's metadata named the whole.
+    QTest::newRow("NUL") << QByteArray("movie.avi") << "file://{folder}/movie.avi%00.txt"
+                         << "invalid";
+    QTest::newRow("line feed") << QByteArray("take\n1.avi") << "file://{folder}/take%0A1.avi"
+                               << "invalid";
+    QTest::newRow("unit separator") << QByteArray("take\x1F"
+                                                  "1.avi")
+                                    << "file://{folder}/take%1F1.avi"
+                                    << "invalid";
+    QTest::newRow("delete") << QByteArray("take\x7F"
+                                          "1.avi")
+                            << "file://{folder}/take%7F1.avi"
+                            << "invalid";
+    QTest::newRow("raw tab") << QByteArray("take\t1.avi") << "file://{folder}/take\t1.avi"
+                             << "invalid";
 }
 
 void TestMpris::openUriOpensAsFileOpenDoes() {
@@ -393,11 +416,12 @@ void TestMpris::openUriOpensAsFileOpenDoes() {
         ClickButton(modal, QStringLiteral("閉じる"));
     });
 
-    const QDBusMessage reply = program.client->call(
-        QStringLiteral("OpenUri"),
-        {uri.replace(QStringLiteral("%1"), QString::fromLatin1(folder.toPercentEncoding("/")))});
-    if (opens == QLatin1String("refused")) {
-        QCOMPARE(errorOf(reply), notSupported);
+    const QDBusMessage reply =
+        program.client->call(QStringLiteral("OpenUri"),
+                             {uri.replace(QStringLiteral("{folder}"),
+                                          QString::fromLatin1(folder.toPercentEncoding("/")))});
+    if (opens == QLatin1String("refused") || opens == QLatin1String("invalid")) {
+        QCOMPARE(errorOf(reply), opens == QLatin1String("refused") ? notSupported : invalidArgs);
         QTest::qWait(100);
         QCOMPARE(program.state(), Idle);
         QCOMPARE(windows.main().MediaPlayer1->fileName(), QString());

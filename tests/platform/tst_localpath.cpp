@@ -26,6 +26,8 @@ private Q_SLOTS:
     void everyNameTurnsBackIntoItsBytes_data();
     void everyNameTurnsBackIntoItsBytes();
     void dropUrlGivesTheBytes();
+    void urlWithAControlByteGivesNoPath_data();
+    void urlWithAControlByteGivesNoPath();
     void nameQtShowedWithReplacementsIsFound();
     void folderOfAFile_data();
     void folderOfAFile();
@@ -78,6 +80,42 @@ void TestLocalPath::dropUrlGivesTheBytes() {
     QCOMPARE(BytesOfPath(PathFromUrl(url)), QByteArray("/tmp/\xFF\xFE-caf\xE9 x.avi"));
     const QString utf8Name = QStringLiteral("/tmp/番組 1.avi");
     QCOMPARE(PathFromUrl(QUrl::fromLocalFile(utf8Name)), utf8Name);
+}
+
+void TestLocalPath::urlWithAControlByteGivesNoPath_data() {
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QByteArray>("path"); // empty: refused
+
+    QTest::newRow("NUL before an extension") << "file:///tmp/movie.avi%00.txt" << QByteArray();
+    QTest::newRow("NUL at the end") << "file:///tmp/movie.avi%00" << QByteArray();
+    QTest::newRow("line feed") << "file:///tmp/take%0A1.avi" << QByteArray();
+    QTest::newRow("unit separator") << "file:///tmp/take%1F1.avi" << QByteArray();
+    QTest::newRow("delete") << "file:///tmp/take%7F1.avi" << QByteArray();
+    QTest::newRow("raw tab") << "file:///tmp/take\t1.avi" << QByteArray();
+    QTest::newRow("raw escape") << "file:///tmp/take\x1B"
+                                   "1.avi"
+                                << QByteArray();
+    QTest::newRow("control byte in a folder") << "file:///tmp%0D/movie.avi" << QByteArray();
+    // Bytes of other names that only look like control codes are kept.
+    QTest::newRow("encoded percent sign and zeros")
+        << "file:///tmp/100%2500.avi" << QByteArray("/tmp/100%00.avi");
+    QTest::newRow("Latin-1 byte in the C1 range")
+        << "file:///tmp/%85.avi" << QByteArray("/tmp/\x85.avi");
+    QTest::newRow("Shift-JIS") << "file:///tmp/%83%66%83%82.avi"
+                               << QByteArray("/tmp/\x83\x66\x83\x82.avi");
+    QTest::newRow("UTF-8 with a space") << "file:///tmp/%E7%95%AA%E7%B5%84%201.avi"
+                                        << QByteArray("/tmp/\xE7\x95\xAA\xE7\xB5\x84 1.avi");
+}
+
+void TestLocalPath::urlWithAControlByteGivesNoPath() {
+    QFETCH(QString, uri);
+    QFETCH(QByteArray, path);
+    const QUrl url(uri);
+    QVERIFY(url.isLocalFile());
+    QCOMPARE(BytesOfPath(PathFromUrl(url)).toHex(' '), path.toHex(' '));
+    // The program's own URI of a path that it opens gives that path back.
+    if (!path.isEmpty())
+        QCOMPARE(BytesOfPath(PathFromUrl(QUrl(FileUriOfPath(PathFromBytes(path))))), path);
 }
 
 void TestLocalPath::nameQtShowedWithReplacementsIsFound() {
