@@ -2,35 +2,12 @@
 // (the header and record decoding, the name field's text, the row texts); the rows found are saved
 // and read back as a save and a load would, row by row and as a whole list.
 
+#include "fuzzcheck.h"
 #include "playlist/ksxformat.h"
 #include "playlist/playlistitem.h"
-
-#include <cstdlib>
+#include "savedrow.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-// Whether a row read back from a save is the row that was saved: a blank keeps its caption, time,
-// kind and length; its other values are not saved.
-bool SameRow(const PlaylistItem& saved, const PlaylistItem& reloaded) {
-    if (IsMovie(saved)) {
-        return reloaded == saved;
-    }
-    if (reloaded.caption != saved.caption) {
-        return false;
-    }
-    for (int i : {SubTime, SubItemKind, SubLengthMs}) {
-        if (reloaded.subItems.value(i) != saved.subItems.value(i)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::vector<PlaylistItem> ReadRows(std::span<const unsigned char> bytes) {
     std::vector<PlaylistItem> rows;

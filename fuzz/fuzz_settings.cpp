@@ -3,23 +3,16 @@
 // A file that is refused is left as it was; in a file that reads cleanly, writing the missing
 // values changes none of the values that were there, and the file stays one the program reads.
 
+#include "fuzzcheck.h"
 #include "platform/settingskey.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <map>
 #include <optional>
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // The values the program stores, and a value to write where one is missing.
 const char* const Names[] = {"WinShowX",   "WinShowY",   "WinSizeX",   "WinSizeY",
@@ -52,19 +45,12 @@ QByteArray Contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each save syncs the file to its disk: the folders go to memory where the system has it there.
-QString FolderTemplate() {
-    const QString memory = QStringLiteral("/dev/shm");
-    return (QFileInfo(memory).isWritable() ? memory : QDir::tempPath()) +
-           QStringLiteral("/kestrune-fuzz-XXXXXX");
-}
-
 } // namespace
 
 // QSettings keeps the files it parsed, which the leak check would take for a leak of each input
 // and search the whole heap for: run with -detect_leaks=0.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir homes(FolderTemplate());
+    static QTemporaryDir homes(ScratchFolderTemplate());
     static int run = 0;
     // QSettings keeps every file it parsed for the rest of the process: each input gets a
     // settings folder of its own.
