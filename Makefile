@@ -42,14 +42,17 @@ walk: build
 	cd $(BUILD_DIR) && KESTRUNE_WALK_ACTIONS=$(WALK_ACTIONS) $(if $(WALK_SEED),KESTRUNE_WALK_SEED=$(WALK_SEED)) \
 		tests/tst_operatorsequences
 
-# The playlist reader's fuzz target, longer than the short run that `make test` includes.
+# The fuzz targets, each longer than the short run that `make test` includes:
+# $(call fuzz_run,<target>,<corpus>,<artifact prefix>,<more libFuzzer options>).
 FUZZ_SECONDS ?= 300
+fuzz_run = $(BUILD_DIR)/fuzz/clang/fuzz_$(1) -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	-rss_limit_mb=1024 $(4) -artifact_prefix=$(BUILD_DIR)/fuzz/$(3) $(BUILD_DIR)/fuzz/$(2) fuzz/$(2)
 fuzz: build
-	$(BUILD_DIR)/fuzz/clang/fuzz_ksxreader -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-		-rss_limit_mb=1024 -artifact_prefix=$(BUILD_DIR)/fuzz/ $(BUILD_DIR)/fuzz/corpus fuzz/corpus
-	$(BUILD_DIR)/fuzz/clang/fuzz_settings -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-		-rss_limit_mb=1024 -detect_leaks=0 -artifact_prefix=$(BUILD_DIR)/fuzz/settings- \
-		$(BUILD_DIR)/fuzz/corpus-settings fuzz/corpus-settings
+	$(call fuzz_run,ksxreader,corpus,,)
+	$(call fuzz_run,settings,corpus-settings,settings-,-detect_leaks=0)
+	$(call fuzz_run,ksxsave,corpus-ksxsave,ksxsave-,)
+	$(call fuzz_run,ksxnames,corpus-ksxnames,ksxnames-,)
+	$(call fuzz_run,urlpath,corpus-urlpath,urlpath-,)
 
 # The fast logic tests (none plays a movie or starts a server) built with the address and
 # undefined-behaviour sanitizers in a build tree of their own; the first finding fails the run.
