@@ -24,8 +24,11 @@ QString FromCp932(QByteArrayView bytes);
 // where that reads back as the caption: a name loaded from a list is saved as the bytes it was
 // loaded from. Any other caption (on Linux a path is UTF-8 and may hold any character) is stored
 // as the UTF-8 byte order mark followed by UTF-8: CP932 has no character with the lead byte 0xEF,
-// so no CP932 name can begin that way, and every caption survives a save and a load. A path that
-// keeps bytes which are not UTF-8 is stored as those bytes after the mark.
+// so no CP932 name can begin that way, and every caption survives a save and a load as the path
+// it is, its bytes. A path that keeps bytes which are not UTF-8 is stored as those bytes after the
+// mark; where it joins bytes kept by both readings (a name read from CP932 in a folder whose name
+// is not UTF-8), kept bytes that together are UTF-8 read back as their character, the text the
+// file's own name reads as.
 QByteArray EncodeListName(const QString& caption);
 // The field's bytes up to its first 0 byte, or all of them when it has none.
 QString DecodeListName(QByteArrayView field);
