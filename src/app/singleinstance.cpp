@@ -2,6 +2,7 @@
 
 #include "app/mpris.h"
 #include "core/log.h"
+#include "platform/displaykey.h"
 #include "platform/localpath.h"
 
 #include <QCoreApplication>
@@ -64,19 +65,10 @@ int handOver(const QDBusConnection& bus, const QString& player, const QString& f
 
 } // namespace
 
-QString InstanceDisplay(const QByteArray& display) {
-    QString name = QString::fromLocal8Bit(display);
-    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
-    const qsizetype screen = name.indexOf(QLatin1Char('.'), colon + 1);
-    if (colon >= 0 && screen > colon)
-        name.truncate(screen);
-    return name;
-}
-
-QString InstanceLockPath(const QString& runtimeFolder, const QString& display) {
+QString InstanceLockPath(const QString& runtimeFolder, const QString& displayKey) {
     QString name = QStringLiteral("kestrune");
-    if (!display.isEmpty())
-        name += QLatin1Char('-') + QString(display).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (!displayKey.isEmpty())
+        name += QLatin1Char('-') + QString(displayKey).replace(QLatin1Char('/'), QLatin1Char('_'));
     return runtimeFolder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
@@ -93,7 +85,7 @@ QString AbsoluteCommandLinePath(const QString& path) {
 SingleInstance::SingleInstance()
     : SingleInstance(
           InstanceLockPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                           InstanceDisplay(qgetenv("DISPLAY")))) {}
+                           DisplayKey(qgetenv("DISPLAY")))) {}
 
 SingleInstance::SingleInstance(const QString& lockPath) : lockPath_(lockPath) {}
 

@@ -5,14 +5,15 @@
 
 // One Kestrune per X display: two would put two stages over the same region, switch the display
 // mode twice and meter the same sound twice. The first start on a display takes a lock in the
-// runtime folder ($XDG_RUNTIME_DIR/kestrune-<display>.lock) and writes its process id into the
-// file; the lock goes with the process, however it ends. A later start on that display finds the
+// runtime folder ($XDG_RUNTIME_DIR/kestrune-<display>.lock, the display as the X server that
+// DISPLAY reaches, however DISPLAY spells it) and writes its process id into the file; the lock
+// goes with the process, however it ends. A later start on that display finds the
 // lock taken and hands its file over to the Kestrune that holds it, through that one's MPRIS
 // player on the session bus (OpenUri, or Raise without a file), instead of starting. Displays
 // are told apart even when they share one session bus.
 class SingleInstance {
 public:
-    // The lock of the display that DISPLAY names, in the runtime folder.
+    // The lock of the display that DISPLAY reaches, in the runtime folder.
     SingleInstance();
     explicit SingleInstance(const QString& lockPath);
     ~SingleInstance();
@@ -35,11 +36,8 @@ private:
     int fd_ = -1;
 };
 
-// The display as a lock tells it apart: DISPLAY without its screen number (":0.1" is ":0");
-// empty without one.
-QString InstanceDisplay(const QByteArray& display);
-// The lock file of a display in a runtime folder.
-QString InstanceLockPath(const QString& runtimeFolder, const QString& display);
+// The lock file in a runtime folder of the display with that key (platform/displaykey.h).
+QString InstanceLockPath(const QString& runtimeFolder, const QString& displayKey);
 // A path as given on the command line, made absolute against the working folder, keeping the
 // bytes of both (platform/localpath.h).
 QString AbsoluteCommandLinePath(const QString& path);

@@ -6,6 +6,7 @@
 #include "app/commandline.h"
 #include "app/mpris.h"
 #include "app/singleinstance.h"
+#include "platform/displaykey.h"
 #include "platform/localpath.h"
 #include "support/fixtures.h"
 #include "support/kestruneprocess.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <netdb.h>
 
 namespace {
 
@@ -29,8 +31,13 @@ const QString busName = QString::fromLatin1(MprisBusName);
 
 // The process id that the lock file of the display names; 0 while none.
 qint64 lockHolder(const QString& runtimeFolder, const QString& display) {
-    QFile lock(InstanceLockPath(runtimeFolder, InstanceDisplay(display.toLocal8Bit())));
+    QFile lock(InstanceLockPath(runtimeFolder, DisplayKey(display.toLocal8Bit())));
     return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
+}
+
+// The display ":N" as spelt by the pattern, whose %1 is N.
+QString spelt(const QString& display, const QString& spelling) {
+    return spelling.arg(display.mid(1));
 }
 
 // The path of the movie that the player shows.
@@ -56,10 +63,18 @@ private Q_SLOTS:
     void commandLineAsksForAnotherInstance();
     void lockIsOnePerDisplay_data();
     void lockIsOnePerDisplay();
+    void aNameTellsItsDisplay_data();
+    void aNameTellsItsDisplay();
+    void theConnectionTellsItsDisplay_data();
+    void theConnectionTellsItsDisplay();
+    void everySpellingReachesOneKey_data();
+    void everySpellingReachesOneKey();
 
 private:
-    // The session on the first display, with the bus or without.
-    KestruneSession session(bool bus, bool otherDisplay = false) const;
+    // The session on the first display (DISPLAY spelt by the pattern, see spelt()), with the bus
+    // or without.
+    KestruneSession session(bool bus, bool otherDisplay = false,
+                            const QString& spelling = QStringLiteral(":%1")) const;
     // Waits until the first Kestrune of the session holds the display: on the bus as its player
     // with a movie cued, or, without a bus, in the lock file.
     bool waitForFirst(const KestruneProcess& first, bool bus);
@@ -70,6 +85,7 @@ private:
 
     std::unique_ptr<TestXServer> display_;
     std::unique_ptr<TestXServer> otherDisplay_;
+    std::unique_ptr<TestXServer> tcpDisplay_;
     std::unique_ptr<TestSessionBus> bus_;
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<QTemporaryDir> runtime_;
@@ -107,9 +123,11 @@ void TestSingleInstance::cleanup() {
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
-KestruneSession TestSingleInstance::session(bool bus, bool otherDisplay) const {
-    return {otherDisplay ? otherDisplay_->display() : display_->display(), env_->configHome(),
-            env_->stateHome(), runtime_->path(), bus ? bus_->address() : QString()};
+KestruneSession TestSingleInstance::session(bool bus, bool otherDisplay,
+                                            const QString& spelling) const {
+    return {spelt(otherDisplay ? otherDisplay_->display() : display_->display(), spelling),
+            env_->configHome(), env_->stateHome(), runtime_->path(),
+            bus ? bus_->address() : QString()};
 }
 
 bool TestSingleInstance::waitForFirst(const KestruneProcess& first, bool bus) {
@@ -127,13 +145,18 @@ bool TestSingleInstance::waitForFirst(const KestruneProcess& first, bool bus) {
 
 void TestSingleInstance::secondStartHandsItsFileOver_data() {
     QTest::addColumn<QString>("given");
-    QTest::newRow("absolute path") << "absolute";
-    QTest::newRow("path relative to the second's folder") << "relative";
-    QTest::newRow("no file: the main window comes to the front") << "none";
+    // DISPLAY of the second start; the first's is ":N".
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("absolute path") << "absolute" << QStringLiteral(":%1");
+    QTest::newRow("path relative to the second's folder") << "relative" << QStringLiteral(":%1");
+    QTest::newRow("no file: the main window comes to the front") << "none" << QStringLiteral(":%1");
+    QTest::newRow("DISPLAY spelt unix:N") << "absolute" << QStringLiteral("unix:%1");
+    QTest::newRow("DISPLAY spelt :N.0") << "absolute" << QStringLiteral(":%1.0");
 }
 
 void TestSingleInstance::secondStartHandsItsFileOver() {
     QFETCH(QString, given);
+    QFETCH(QString, spelling);
     KestruneProcess first(session(true), {movie_});
     QVERIFY(waitForFirst(first, true));
 
@@ -142,7 +165,7 @@ void TestSingleInstance::secondStartHandsItsFileOver() {
                                   : given == QLatin1String("relative")
                                       ? QStringList{other.fileName()}
                                       : QStringList{};
-    KestruneProcess second(session(true), arguments, other.absolutePath());
+    KestruneProcess second(session(true, false, spelling), arguments, other.absolutePath());
     QCOMPARE(second.waitForExit(), 0);
     QVERIFY2(second.errorOutput().isEmpty(), qPrintable(second.errorOutput()));
 
@@ -161,19 +184,31 @@ void TestSingleInstance::oneInstancePerDisplay_data() {
     QTest::addColumn<bool>("bus");
     QTest::addColumn<bool>("otherDisplay");
     QTest::addColumn<bool>("newInstance");
+    // DISPLAY of the second start; the first's is ":N".
+    QTest::addColumn<QString>("spelling");
     QTest::addColumn<bool>("secondRuns");
-    QTest::newRow("no bus: the lock keeps one") << false << false << false << false;
-    QTest::newRow("no bus, --new-instance") << false << false << true << true;
-    QTest::newRow("no bus, another display") << false << true << false << true;
+    QTest::newRow("no bus: the lock keeps one")
+        << false << false << false << QStringLiteral(":%1") << false;
+    QTest::newRow("no bus, --new-instance")
+        << false << false << true << QStringLiteral(":%1") << true;
+    QTest::newRow("no bus, another display")
+        << false << true << false << QStringLiteral(":%1") << true;
     // Two displays on one bus: a start on the other one is not handed to the first.
-    QTest::newRow("bus, another display") << true << true << false << true;
-    QTest::newRow("bus, --new-instance") << true << false << true << true;
+    QTest::newRow("bus, another display") << true << true << false << QStringLiteral(":%1") << true;
+    QTest::newRow("bus, --new-instance") << true << false << true << QStringLiteral(":%1") << true;
+    // The same display however it is spelt.
+    QTest::newRow("no bus, unix:N")
+        << false << false << false << QStringLiteral("unix:%1") << false;
+    QTest::newRow("no bus, :N.0") << false << false << false << QStringLiteral(":%1.0") << false;
+    QTest::newRow("no bus, unix/:N")
+        << false << false << false << QStringLiteral("unix/:%1") << false;
 }
 
 void TestSingleInstance::oneInstancePerDisplay() {
     QFETCH(bool, bus);
     QFETCH(bool, otherDisplay);
     QFETCH(bool, newInstance);
+    QFETCH(QString, spelling);
     QFETCH(bool, secondRuns);
     KestruneProcess first(session(bus), {movie_});
     QVERIFY(waitForFirst(first, bus));
@@ -181,7 +216,7 @@ void TestSingleInstance::oneInstancePerDisplay() {
     QStringList arguments{otherMovie_};
     if (newInstance)
         arguments.prepend(QStringLiteral("--new-instance"));
-    KestruneProcess second(session(bus, otherDisplay), arguments);
+    KestruneProcess second(session(bus, otherDisplay, spelling), arguments);
     if (!secondRuns) {
         QCOMPARE(second.waitForExit(), 1);
         QVERIFY2(second.errorOutput().contains(QStringLiteral("already runs on this display")),
@@ -214,7 +249,7 @@ void TestSingleInstance::lockGoesWithAKilledInstance() {
     QCOMPARE(first->waitForExit(), -1);
     first.reset();
     QVERIFY(QFileInfo::exists(
-        InstanceLockPath(runtime_->path(), InstanceDisplay(display_->display().toLocal8Bit()))));
+        InstanceLockPath(runtime_->path(), DisplayKey(display_->display().toLocal8Bit()))));
 
     KestruneProcess second(session(true), {otherMovie_});
     QVERIFY(waitForFirst(second, true));
@@ -265,22 +300,130 @@ void TestSingleInstance::commandLineAsksForAnotherInstance() {
 }
 
 void TestSingleInstance::lockIsOnePerDisplay_data() {
-    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("lock");
-    QTest::newRow("display") << QByteArray(":0") << "/run/kestrune-:0.lock";
-    QTest::newRow("its screens are one display") << QByteArray(":0.1") << "/run/kestrune-:0.lock";
+    QTest::newRow("display") << QStringLiteral(":0") << "/run/kestrune-:0.lock";
     QTest::newRow("host with dots")
-        << QByteArray("host.example.org:10.0") << "/run/kestrune-host.example.org:10.lock";
+        << QStringLiteral("host.example.org:10") << "/run/kestrune-host.example.org:10.lock";
     QTest::newRow("socket path stays in the folder")
-        << QByteArray("/tmp/launch-x/org.xquartz:0")
+        << QStringLiteral("/tmp/launch-x/org.xquartz:0")
         << "/run/kestrune-_tmp_launch-x_org.xquartz:0.lock";
-    QTest::newRow("no display") << QByteArray() << "/run/kestrune.lock";
+    QTest::newRow("no display") << QString() << "/run/kestrune.lock";
 }
 
 void TestSingleInstance::lockIsOnePerDisplay() {
-    QFETCH(QByteArray, display);
+    QFETCH(QString, key);
     QFETCH(QString, lock);
-    QCOMPARE(InstanceLockPath(QStringLiteral("/run"), InstanceDisplay(display)), lock);
+    QCOMPARE(InstanceLockPath(QStringLiteral("/run"), key), lock);
+}
+
+void TestSingleInstance::aNameTellsItsDisplay_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("display") << QByteArray(":70") << ":70";
+    QTest::newRow("its screens are one display") << QByteArray(":70.1") << ":70";
+    QTest::newRow("host unix") << QByteArray("unix:70") << ":70";
+    QTest::newRow("host unix, a screen") << QByteArray("unix:70.0") << ":70";
+    QTest::newRow("protocol unix") << QByteArray("unix/:70") << ":70";
+    QTest::newRow("protocol unix with a host") << QByteArray("unix/myhost:70") << ":70";
+    QTest::newRow("localhost") << QByteArray("localhost:70") << ":70";
+    QTest::newRow("localhost over TCP") << QByteArray("tcp/localhost:70.0") << ":70";
+    QTest::newRow("IPv4 loopback") << QByteArray("127.0.0.1:70") << ":70";
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:70") << ":70";
+    QTest::newRow("another display") << QByteArray(":7") << ":7";
+    QTest::newRow("host with dots") << QByteArray("host.example.org:10.0") << "host.example.org:10";
+    QTest::newRow("host names have no case")
+        << QByteArray("Host.Example.ORG:10") << "host.example.org:10";
+    QTest::newRow("no number: the name itself") << QByteArray("unix:") << "unix:";
+    QTest::newRow("no colon: the name itself") << QByteArray("myhost") << "myhost";
+    QTest::newRow("screen that is no number") << QByteArray(":70.x") << ":70.x";
+    QTest::newRow("none") << QByteArray() << QString();
+}
+
+void TestSingleInstance::aNameTellsItsDisplay() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, key);
+    QCOMPARE(DisplayKeyOfName(name), key);
+}
+
+void TestSingleInstance::theConnectionTellsItsDisplay_data() {
+    using Kind = XServerEnd::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("pathOrAddress");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("thisMachine");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("X's socket") << int(Kind::UnixSocket) << QByteArray("/tmp/.X11-unix/X70") << 0
+                                << false << ":70";
+    QTest::newRow("X's abstract socket")
+        << int(Kind::UnixSocket) << QByteArray("@/tmp/.X11-unix/X70") << 0 << false << ":70";
+    QTest::newRow("another socket: its path")
+        << int(Kind::UnixSocket) << QByteArray("/run/xserver/socket") << 0 << false
+        << "/run/xserver/socket";
+    QTest::newRow("X's socket in name only")
+        << int(Kind::UnixSocket) << QByteArray("/tmp/.X11-unix/X70/other") << 0 << false
+        << "/tmp/.X11-unix/X70/other";
+    QTest::newRow("TCP to this machine")
+        << int(Kind::Tcp) << QByteArray("127.0.0.1") << 6070 << true << ":70";
+    QTest::newRow("TCP to another machine")
+        << int(Kind::Tcp) << QByteArray("192.0.2.5") << 6010 << false << "192.0.2.5:10";
+    QTest::newRow("TCP over IPv6")
+        << int(Kind::Tcp) << QByteArray("2001:db8::5") << 6000 << false << "2001:db8::5:0";
+    QTest::newRow("TCP below X's ports tells nothing")
+        << int(Kind::Tcp) << QByteArray("192.0.2.5") << 22 << false << QString();
+    QTest::newRow("unknown") << int(Kind::Unknown) << QByteArray() << 0 << false << QString();
+}
+
+void TestSingleInstance::theConnectionTellsItsDisplay() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, pathOrAddress);
+    QFETCH(int, port);
+    QFETCH(bool, thisMachine);
+    QFETCH(QString, key);
+    XServerEnd end;
+    end.kind = XServerEnd::Kind(kind);
+    (end.kind == XServerEnd::Kind::UnixSocket ? end.path : end.address) = pathOrAddress;
+    end.port = port;
+    end.thisMachine = thisMachine;
+    QCOMPARE(DisplayKeyOfEnd(end), key);
+}
+
+void TestSingleInstance::everySpellingReachesOneKey_data() {
+    QTest::addColumn<QString>("spelling");
+    QTest::addColumn<bool>("overTcp");
+    QTest::newRow(":N") << QStringLiteral(":%1") << false;
+    QTest::newRow("unix:N") << QStringLiteral("unix:%1") << false;
+    QTest::newRow(":N.0") << QStringLiteral(":%1.0") << false;
+    QTest::newRow("unix/:N") << QStringLiteral("unix/:%1") << false;
+    QTest::newRow("unix/host:N") << QStringLiteral("unix/anyhost:%1") << false;
+    QTest::newRow("localhost:N over TCP") << QStringLiteral("localhost:%1") << true;
+    QTest::newRow("127.0.0.1:N over TCP") << QStringLiteral("127.0.0.1:%1.0") << true;
+    QTest::newRow("this machine's name over TCP") << QSysInfo::machineHostName() + ":%1" << true;
+}
+
+// A server that listens on TCP as well, where every spelling connects to it.
+void TestSingleInstance::everySpellingReachesOneKey() {
+    QFETCH(QString, spelling);
+    QFETCH(bool, overTcp);
+    if (!tcpDisplay_) {
+        QString failure;
+        tcpDisplay_ =
+            TestXServer::startXvfb({QStringLiteral("-listen"), QStringLiteral("tcp")}, &failure);
+        QVERIFY2(tcpDisplay_, qPrintable(failure));
+    }
+    const QString display = tcpDisplay_->display();
+    const QString name = spelt(display, spelling);
+    const QByteArray host =
+        name.section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0).toLocal8Bit();
+    addrinfo* found = nullptr;
+    if (overTcp && getaddrinfo(host.constData(), nullptr, nullptr, &found) != 0)
+        QSKIP("the name is not resolved on this machine");
+    freeaddrinfo(found);
+    // The name connects, and over the transport it names.
+    const std::optional<XServerEnd> end = ReachDisplay(name.toLocal8Bit());
+    QVERIFY2(end, qPrintable(name));
+    QCOMPARE(end->kind, overTcp ? XServerEnd::Kind::Tcp : XServerEnd::Kind::UnixSocket);
+    QCOMPARE(DisplayKey(name.toLocal8Bit()), display);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

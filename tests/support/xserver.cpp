@@ -67,11 +67,12 @@ std::unique_ptr<TestXServer> TestXServer::startXvfb(const QStringList& arguments
     std::unique_ptr<TestXServer> server(new TestXServer);
     // Nothing here draws with OpenGL; leaving it out halves the start-up time. Without -noreset
     // the server starts over whenever its last client leaves, and a client connecting meanwhile
-    // (a query right after a stage program quits) is turned away.
+    // (a query right after a stage program quits) is turned away. The given arguments come last,
+    // so "-listen tcp" among them opens the TCP port after all.
     const QStringList fixed = {QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                QStringLiteral("-extension"), QStringLiteral("GLX"),
                                QStringLiteral("-noreset")};
-    if (!server->start(QStringLiteral("Xvfb"), arguments + fixed, failure))
+    if (!server->start(QStringLiteral("Xvfb"), fixed + arguments, failure))
         return nullptr;
     return server;
 }
