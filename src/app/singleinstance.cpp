@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "platform/displaykey.h"
 #include "platform/localpath.h"
+#include "platform/runtimefolder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -82,10 +82,11 @@ QString AbsoluteCommandLinePath(const QString& path) {
     return PathFromBytes(QByteArray::fromStdString(folder.native())) + QLatin1Char('/') + path;
 }
 
-SingleInstance::SingleInstance()
-    : SingleInstance(
-          InstanceLockPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                           DisplayKey(qgetenv("DISPLAY")))) {}
+SingleInstance::SingleInstance() {
+    const QString folder = RuntimeFolder();
+    if (!folder.isEmpty())
+        lockPath_ = InstanceLockPath(folder, DisplayKey(qgetenv("DISPLAY")));
+}
 
 SingleInstance::SingleInstance(const QString& lockPath) : lockPath_(lockPath) {}
 
@@ -95,6 +96,10 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::takeLock() {
+    if (lockPath_.isEmpty()) {
+        qCWarning(lcApp) << "no lock of the display: no runtime folder of this user's alone";
+        return true;
+    }
     if (fd_ < 0) {
         fd_ = ::open(BytesOfPath(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {

@@ -8,6 +8,7 @@
 #include "app/singleinstance.h"
 #include "platform/displaykey.h"
 #include "platform/localpath.h"
+#include "platform/runtimefolder.h"
 #include "support/fixtures.h"
 #include "support/kestruneprocess.h"
 #include "support/sessionbus.h"
@@ -24,6 +25,9 @@
 
 #include <csignal>
 #include <netdb.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,78 @@ const QString busName = QString::fromLatin1(MprisBusName);
 qint64 lockHolder(const QString& runtimeFolder, const QString& display) {
     QFile lock(InstanceLockPath(runtimeFolder, DisplayKey(display.toLocal8Bit())));
     return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
+}
+
+// The display's lock file that the process holds open; empty while it holds none.
+QString heldLockFile(qint64 pid) {
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::AllEntries | QDir::System)) {
+        const QString target = descriptor.symLinkTarget();
+        const QString name = QFileInfo(target).fileName();
+        if (name.startsWith(QLatin1String("kestrune")) && name.endsWith(QLatin1String(".lock")))
+            return target;
+    }
+    return {};
+}
+
+// A folder of a user who is not this one: made, then given away (needs root). False when it
+// cannot be given away.
+bool makeOtherUsersFolder(const QString& path) {
+    constexpr uid_t nobody = 65534;
+    return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), 0700) == 0 &&
+           ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
+}
+
+// A candidate runtime folder as a test finds it.
+enum FolderFound {
+    Unnamed,
+    Missing,
+    Private,
+    GroupWritable,
+    WorldWritable,
+    OtherUsers,
+    LinkToPrivate,
+    PlainFile,
+    RootFolder,
+    RelativePath,
+};
+
+// The candidates in the order they are tried, and none.
+enum Candidate { Session, Login, Temporary, NoCandidate };
+
+// Makes what is found at the path; the path to name as the candidate (empty when unnamed), none
+// when it cannot be made. A link points to the private folder made at elsewhere.
+std::optional<QString> makeFolder(const QString& path, FolderFound found,
+                                  const QString& elsewhere) {
+    const QByteArray bytes = QFile::encodeName(path);
+    switch (found) {
+    case Unnamed:
+        return QString();
+    case RootFolder:
+        return QStringLiteral("/");
+    case RelativePath:
+        return QFileInfo(path).fileName();
+    case Private:
+    case GroupWritable:
+    case WorldWritable:
+        ::mkdir(bytes.constData(), 0700);
+        ::chmod(bytes.constData(), found == Private ? 0700 : found == GroupWritable ? 0770 : 01777);
+        break;
+    case OtherUsers:
+        if (!makeOtherUsersFolder(path))
+            return std::nullopt;
+        break;
+    case LinkToPrivate:
+        QDir().mkdir(elsewhere);
+        QFile::link(elsewhere, path);
+        break;
+    case PlainFile:
+        QFile(path).open(QIODevice::WriteOnly);
+        break;
+    case Missing:
+        break;
+    }
+    return path;
 }
 
 // The display ":N" as spelt by the pattern, whose %1 is N.
@@ -69,6 +145,10 @@ private Q_SLOTS:
     void theConnectionTellsItsDisplay();
     void everySpellingReachesOneKey_data();
     void everySpellingReachesOneKey();
+    void runtimeFolderIsTheUsersAlone_data();
+    void runtimeFolderIsTheUsersAlone();
+    void withoutARuntimeFolderTheLockIsTheUsersOwn_data();
+    void withoutARuntimeFolderTheLockIsTheUsersOwn();
 
 private:
     // The session on the first display (DISPLAY spelt by the pattern, see spelt()), with the bus
@@ -134,7 +214,10 @@ bool TestSingleInstance::waitForFirst(const KestruneProcess& first, bool bus) {
     for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(50)) {
         if (!first.running())
             return false;
-        if (!bus && lockHolder(runtime_->path(), display_->display()) == first.pid())
+        const QString lock = heldLockFile(first.pid());
+        QFile held(lock);
+        if (!bus && !lock.isEmpty() && held.open(QIODevice::ReadOnly) &&
+            held.readAll().trimmed().toLongLong() == first.pid())
             return true;
         if (bus && players().value(busName) == first.pid() &&
             client_->status() == QLatin1String("Paused"))
@@ -424,6 +507,142 @@ void TestSingleInstance::everySpellingReachesOneKey() {
     QVERIFY2(end, qPrintable(name));
     QCOMPARE(end->kind, overTcp ? XServerEnd::Kind::Tcp : XServerEnd::Kind::UnixSocket);
     QCOMPARE(DisplayKey(name.toLocal8Bit()), display);
+}
+
+void TestSingleInstance::runtimeFolderIsTheUsersAlone_data() {
+    QTest::addColumn<FolderFound>("session");
+    QTest::addColumn<FolderFound>("login");
+    QTest::addColumn<FolderFound>("temporary");
+    QTest::addColumn<Candidate>("chosen");
+    QTest::newRow("the session's") << Private << Missing << Missing << Session;
+    QTest::newRow("the session's before the login's") << Private << Private << Missing << Session;
+    QTest::newRow("none named: the login's") << Unnamed << Private << Missing << Login;
+    QTest::newRow("none at all: the temporary one is made")
+        << Unnamed << Missing << Missing << Temporary;
+    QTest::newRow("the temporary one from before") << Unnamed << Missing << Private << Temporary;
+    QTest::newRow("the session's group-writable: passed over")
+        << GroupWritable << Private << Missing << Login;
+    QTest::newRow("the session's another user's") << OtherUsers << Missing << Missing << Temporary;
+    QTest::newRow("the session's is the root") << RootFolder << Missing << Missing << Temporary;
+    QTest::newRow("the session's is relative") << RelativePath << Missing << Missing << Temporary;
+    QTest::newRow("the login's world-writable") << Unnamed << WorldWritable << Missing << Temporary;
+    QTest::newRow("the temporary one another user's: none")
+        << Unnamed << Missing << OtherUsers << NoCandidate;
+    QTest::newRow("the temporary one group-writable: none")
+        << Unnamed << Missing << GroupWritable << NoCandidate;
+    QTest::newRow("the temporary one world-writable: none")
+        << Unnamed << Missing << WorldWritable << NoCandidate;
+    QTest::newRow("the temporary one a link to a private folder: none")
+        << Unnamed << Missing << LinkToPrivate << NoCandidate;
+    QTest::newRow("the temporary one a file: none")
+        << Unnamed << Missing << PlainFile << NoCandidate;
+}
+
+void TestSingleInstance::runtimeFolderIsTheUsersAlone() {
+    QFETCH(FolderFound, session);
+    QFETCH(FolderFound, login);
+    QFETCH(FolderFound, temporary);
+    QFETCH(Candidate, chosen);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const FolderFound found[] = {session, login, temporary};
+    QStringList paths;
+    QList<RuntimeCandidate> candidates;
+    for (int candidate = Session; candidate <= Temporary; ++candidate) {
+        const std::optional<QString> path =
+            makeFolder(base.filePath(QString::number(candidate)), found[candidate],
+                       base.filePath(QStringLiteral("elsewhere")));
+        if (!path)
+            QSKIP("a folder of another user's needs root");
+        paths << *path;
+        if (!path->isEmpty())
+            candidates.append({*path, candidate == Temporary});
+    }
+    const QByteArray temporaryPath = QFile::encodeName(paths[Temporary]);
+    struct stat before {};
+    ::lstat(temporaryPath.constData(), &before);
+
+    QCOMPARE(ChooseRuntimeFolder(candidates), chosen == NoCandidate ? QString() : paths[chosen]);
+    struct stat after {};
+    const bool there = ::lstat(temporaryPath.constData(), &after) == 0;
+    // Made only where it is chosen.
+    QCOMPARE(there, temporary != Missing || chosen == Temporary);
+    if (chosen == Temporary) {
+        // Made, or found, the user's alone.
+        QCOMPARE(after.st_uid, ::geteuid());
+        QCOMPARE(after.st_mode & 07777, mode_t(0700));
+    } else if (temporary != Missing) {
+        // A folder that will not do is left as it was.
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+}
+
+void TestSingleInstance::withoutARuntimeFolderTheLockIsTheUsersOwn_data() {
+    QTest::addColumn<bool>("bus");
+    // A folder in the temporary folder that is there already, another user's; %1 is this user's
+    // id, %2 the user's name.
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("no bus: the lock keeps one") << false << QString();
+    QTest::newRow("bus: the file is handed over") << true << QString();
+    // Where Qt would have put it; it then had none and took the root.
+    QTest::newRow("another user's runtime-<name>: the lock keeps one")
+        << false << QStringLiteral("runtime-%2");
+    QTest::newRow("another user's kestrune-<uid>: left alone")
+        << true << QStringLiteral("kestrune-%1");
+}
+
+// Started where XDG_RUNTIME_DIR is not set (su, sudo, a service): the lock is still the user's
+// own, never at the root nor in a folder another user made.
+void TestSingleInstance::withoutARuntimeFolderTheLockIsTheUsersOwn() {
+    QFETCH(bool, bus);
+    QFETCH(QString, taken);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    const QString foreign = temporary.filePath(
+        QString(taken)
+            .replace(QLatin1String("%1"), QString::number(::geteuid()))
+            .replace(QLatin1String("%2"), QString::fromLocal8Bit(user->pw_name)));
+    if (!taken.isEmpty() && !makeOtherUsersFolder(foreign))
+        QSKIP("a folder of another user's needs root");
+    KestruneSession session{display_->display(),
+                            env_->configHome(),
+                            env_->stateHome(),
+                            QString(),
+                            bus ? bus_->address() : QString(),
+                            temporary.path()};
+
+    KestruneProcess first(session, {movie_});
+    QVERIFY(waitForFirst(first, bus));
+    const QString lock = heldLockFile(first.pid());
+    if (taken.startsWith(QLatin1String("kestrune"))) {
+        QVERIFY2(!lock.startsWith(foreign + QLatin1Char('/')), qPrintable(lock));
+        QVERIFY(QDir(foreign).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                      QDir::System));
+        return;
+    }
+    // The lock is in a folder of the user's alone, below the root.
+    const QString folder = QFileInfo(lock).path();
+    QVERIFY2(!lock.isEmpty() && folder != QLatin1String("/"), qPrintable(lock));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 077, mode_t(0));
+
+    KestruneProcess second(session, {otherMovie_});
+    if (bus) {
+        QCOMPARE(second.waitForExit(), 0);
+        QTRY_COMPARE(moviePlayed(*client_), otherMovie_);
+        QCOMPARE(players(), (QMap<QString, qint64>{{busName, first.pid()}}));
+    } else {
+        QCOMPARE(second.waitForExit(), 1);
+        QVERIFY2(second.errorOutput().contains(QStringLiteral("already runs on this display")),
+                 qPrintable(second.errorOutput()));
+    }
+    QVERIFY(first.running());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

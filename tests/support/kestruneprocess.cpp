@@ -11,13 +11,20 @@ KestruneProcess::KestruneProcess(const KestruneSession& session, const QStringLi
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), session.configHome);
     env.insert(QStringLiteral("XDG_STATE_HOME"), session.stateHome);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.runtimeFolder);
+    if (session.runtimeFolder.isEmpty())
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    else
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.runtimeFolder);
+    if (!session.temporaryFolder.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), session.temporaryFolder);
     // No bus is one that cannot be reached: without an address the bus library would look for
     // one of its own (in the runtime folder, or started for the display).
+    const QString nowhere =
+        (session.runtimeFolder.isEmpty() ? session.temporaryFolder : session.runtimeFolder) +
+        QStringLiteral("/none");
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               session.busAddress.isEmpty()
-                   ? QStringLiteral("unix:path=") + session.runtimeFolder + QStringLiteral("/none")
-                   : session.busAddress);
+               session.busAddress.isEmpty() ? QStringLiteral("unix:path=") + nowhere
+                                            : session.busAddress);
     process_.setProcessEnvironment(env);
     if (!workingFolder.isEmpty())
         process_.setWorkingDirectory(workingFolder);

@@ -11,9 +11,12 @@ struct KestruneSession {
     QString display;
     QString configHome;
     QString stateHome;
+    // Empty for a session that names none ($XDG_RUNTIME_DIR unset).
     QString runtimeFolder;
     // The session bus's address; empty for a session without one.
     QString busAddress;
+    // $TMPDIR; the test's own when empty.
+    QString temporaryFolder = {};
 };
 
 // The kestrune program itself, started in such a session (in the working folder given) as a file
