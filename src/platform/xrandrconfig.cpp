@@ -1,5 +1,7 @@
 #include "platform/xrandrconfig.h"
 
+#include "platform/xerrortrap.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -27,36 +29,6 @@ Window rootOf(Display* display) {
 Resources resources(Display* display) {
     return Resources(XRRGetScreenResourcesCurrent(display, rootOf(display)));
 }
-
-// X errors of the requests made while it lives are counted instead of ending the process.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        errors = 0;
-        previous_ = XSetErrorHandler(&ErrorTrap::count);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    bool failed() const {
-        XSync(display_, False);
-        return errors > 0;
-    }
-
-private:
-    static int count(Display*, XErrorEvent*) {
-        ++errors;
-        return 0;
-    }
-    static inline int errors = 0;
-    Display* display_;
-    XErrorHandler previous_;
-};
 
 std::optional<ScreenSize> rootSize(Display* display) {
     Window root;
@@ -141,9 +113,23 @@ std::optional<ScreenConfiguration> CaptureConfiguration(Display* display) {
                                DisplayHeightMM(display, screen), std::move(*crtcs)};
 }
 
+ServerGrab::ServerGrab(Display* display) : display_(display) {
+    XGrabServer(display_);
+}
+
+ServerGrab::~ServerGrab() {
+    XUngrabServer(display_);
+    // At once: a grab left in the request buffer would hold up every other client.
+    XSync(display_, False);
+}
+
 bool ApplyConfiguration(Display* display, const ScreenConfiguration& target) {
-    ErrorTrap trap(display);
-    XGrabServer(display);
+    const ServerGrab grab(display);
+    return ApplyConfigurationGrabbed(display, target);
+}
+
+bool ApplyConfigurationGrabbed(Display* display, const ScreenConfiguration& target) {
+    const XErrorTrap trap(display);
     bool ok = false;
     const std::optional<ScreenSize> now = rootSize(display);
     Resources res = resources(display);
@@ -183,7 +169,6 @@ bool ApplyConfiguration(Display* display, const ScreenConfiguration& target) {
                 ok = setCrtc(display, res.get(), *t);
         }
     }
-    XUngrabServer(display);
     return ok && !trap.failed();
 }
 

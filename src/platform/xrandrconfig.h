@@ -24,6 +24,7 @@ struct CrtcSetting {
         return mode == other.mode && x == other.x && y == other.y && rotation == other.rotation &&
                outputs == other.outputs;
     }
+    friend bool operator==(const CrtcSetting&, const CrtcSetting&) = default;
 };
 
 // The display configuration of one X screen as XRandR 1.2 describes it.
@@ -36,6 +37,20 @@ struct ScreenConfiguration {
 
     // The areas of the CRTCs that are on.
     std::vector<ScreenArea> activeAreas() const;
+    friend bool operator==(const ScreenConfiguration&, const ScreenConfiguration&) = default;
+};
+
+// The server grabbed for the connection while it lives: no other client's request is handled
+// in between. One at a time: the server knows no nesting, so the first release would end both.
+class ServerGrab {
+public:
+    explicit ServerGrab(_XDisplay* display);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    _XDisplay* display_;
 };
 
 // Whether the connection's server has XRandR 1.2 or later.
@@ -49,6 +64,8 @@ std::optional<ScreenConfiguration> CaptureConfiguration(_XDisplay* display);
 // or shrinks, with the server grabbed so no client sees a half-done state. True when every
 // request was accepted.
 bool ApplyConfiguration(_XDisplay* display, const ScreenConfiguration& target);
+// The same, for a caller that holds a ServerGrab already.
+bool ApplyConfigurationGrabbed(_XDisplay* display, const ScreenConfiguration& target);
 
 // The modes that every output of the CRTC lists, in the order the first output lists them.
 std::vector<ListedMode> ModesOfCrtc(_XDisplay* display, const CrtcSetting& crtc);

@@ -1,6 +1,7 @@
 #include "platform/xrandrdisplaymode.h"
 
 #include "platform/xrandrguard.h"
+#include "platform/xrandrholders.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -31,8 +32,10 @@ XRandrDisplayMode::XRandrDisplayMode(std::unique_ptr<Display, DisplayCloser> dis
     : display_(std::move(display)), displayName_(std::move(displayName)) {}
 
 XRandrDisplayMode::~XRandrDisplayMode() {
-    if (switched_)
-        ApplyConfiguration(display_.get(), *previous_);
+    if (guard_) {
+        const ServerGrab grab(display_.get());
+        LetGo(display_.get(), guard_->window(), *previous_);
+    }
     // Only now may the watchdog go: until the configuration is back it must stand ready.
     guard_.reset();
 }
@@ -41,13 +44,14 @@ bool XRandrDisplayMode::setExclusiveLevel(QWidget* stage) {
     if (previous_)
         return true;
     stageCorner_ = stage->geometry().topLeft();
-    std::optional<ScreenConfiguration> now = CaptureConfiguration(display_.get());
-    if (!now)
-        return false;
     auto guard = std::make_unique<DisplayGuard>();
     if (!guard->start(displayName_))
         return false;
-    previous_ = std::move(now);
+    // The configuration from before the display's first switch, which may be another Kestrune's.
+    std::optional<ScreenConfiguration> before = RecordOf(display_.get(), guard->window());
+    if (!before)
+        return false;
+    previous_ = std::move(before);
     guard_ = std::move(guard);
     return true;
 }
@@ -66,10 +70,10 @@ bool XRandrDisplayMode::setDisplayMode(int width, int height, int bitsPerPixel) 
         return false;
     if (!ApplyConfiguration(display_.get(), *target)) {
         // Whatever part of it was done is undone.
-        ApplyConfiguration(display_.get(), *previous_);
+        ApplyConfiguration(display_.get(), *now);
         return false;
     }
-    switched_ = true;
+    RecordSwitch(display_.get(), guard_->window(), *target);
     return true;
 }
 

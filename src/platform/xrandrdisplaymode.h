@@ -13,8 +13,10 @@ struct _XDisplay;
 
 // The display-mode switch on X11 through XRandR 1.2: it switches the CRTC that shows the stage's
 // top-left corner to a mode of exactly the stage's size that its outputs list, fits the screen
-// to the new layout, and on release puts back the configuration recorded when it took the
-// screen. A watchdog process puts it back as well if this program ends without releasing.
+// to the new layout, and on release puts back the configuration from before the display's first
+// switch (xrandrholders), unless another Kestrune still holds the display switched: then the
+// display keeps that one's mode. A watchdog process does the same if this program ends without
+// releasing.
 class XRandrDisplayMode : public DisplayModeDevice {
 public:
     // Null without an X11 display that has XRandR 1.2 or later (another Qt platform such as
@@ -22,7 +24,8 @@ public:
     static std::unique_ptr<DisplayModeDevice> create();
     ~XRandrDisplayMode() override;
 
-    // Records the configuration and starts the watchdog; fails when either cannot be done.
+    // Starts the watchdog, which holds the display and records the configuration; fails when
+    // either cannot be done.
     bool setExclusiveLevel(QWidget* stage) override;
     // Changes nothing: the recorded configuration and the watchdog stay until release.
     void setNormalLevel(QWidget* stage) override;
@@ -41,7 +44,7 @@ private:
     std::unique_ptr<_XDisplay, DisplayCloser> display_;
     QString displayName_;
     QPoint stageCorner_;
+    // The configuration from before the display's first switch.
     std::optional<ScreenConfiguration> previous_;
     std::unique_ptr<DisplayGuard> guard_;
-    bool switched_ = false;
 };

@@ -35,7 +35,12 @@ bool DisplayGuard::start(const QString& displayName) {
         if (!process_.waitForReadyRead(StartWaitMs))
             return false;
     }
-    return process_.readLine().trimmed() == "ready";
+    const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+    if (words.size() != 2 || words[0] != "ready")
+        return false;
+    bool number = false;
+    window_ = words[1].toULong(&number);
+    return number && window_ != 0;
 }
 
 DisplayGuard::~DisplayGuard() {

@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/displaymode.h"
+#include "platform/xrandrrecord.h"
 #include "platform/xrandrrules.h"
 #include "playback/blackwin.h"
 #include "support/modal.h"
@@ -14,9 +15,21 @@
 using Modes = std::vector<ListedMode>;
 using Areas = std::vector<ScreenArea>;
 using Formats = std::vector<PixelFormat>;
+using Values = std::vector<std::uint32_t>;
 Q_DECLARE_METATYPE(Modes)
 Q_DECLARE_METATYPE(Areas)
 Q_DECLARE_METATYPE(Formats)
+Q_DECLARE_METATYPE(ScreenConfiguration)
+Q_DECLARE_METATYPE(Values)
+
+namespace {
+
+// 1024 x 768 on the first of two CRTCs, the second off.
+ScreenConfiguration xga() {
+    return {1024, 768, 270, 203, {{63, 70, 0, 0, 1, {65}, 1024, 768}, {64, 0, 0, 0, 1, {}, 0, 0}}};
+}
+
+} // namespace
 
 class TestDisplayMode : public QObject {
     Q_OBJECT
@@ -36,6 +49,10 @@ private Q_SLOTS:
     void depthCountsBitsPerPixel();
     void physicalSizeKeepsTheDensity_data();
     void physicalSizeKeepsTheDensity();
+    void recordKeepsTheConfiguration_data();
+    void recordKeepsTheConfiguration();
+    void recordThatIsNoneReadsAsNone_data();
+    void recordThatIsNoneReadsAsNone();
 
     void withoutX11TheSwitchReportsCode1_data();
     void withoutX11TheSwitchReportsCode1();
@@ -205,6 +222,55 @@ void TestDisplayMode::physicalSizeKeepsTheDensity() {
     QFETCH(int, oldMm);
     QFETCH(int, mm);
     QCOMPARE(ScaledMillimetres(pixels, oldPixels, oldMm), mm);
+}
+
+void TestDisplayMode::recordKeepsTheConfiguration_data() {
+    QTest::addColumn<ScreenConfiguration>("configuration");
+    ScreenConfiguration twoOutputs = xga();
+    twoOutputs.crtcs[1] = {64, 71, 1024, 0, 1, {66, 67}, 640, 480};
+    ScreenConfiguration turned = xga();
+    turned.crtcs[0].rotation = 2 | 16; // a quarter turn, mirrored
+    turned.crtcs[0].x = -8;
+    QTest::newRow("one output on") << xga();
+    QTest::newRow("two CRTCs on, one with two outputs") << twoOutputs;
+    QTest::newRow("turned, left of the origin") << turned;
+    QTest::newRow("no CRTCs") << ScreenConfiguration{320, 200, 0, 0, {}};
+}
+
+void TestDisplayMode::recordKeepsTheConfiguration() {
+    QFETCH(ScreenConfiguration, configuration);
+    const std::optional<ScreenConfiguration> read =
+        DecodeConfiguration(EncodeConfiguration(configuration));
+    QVERIFY(read);
+    QVERIFY(*read == configuration);
+}
+
+void TestDisplayMode::recordThatIsNoneReadsAsNone_data() {
+    QTest::addColumn<Values>("values");
+    const Values whole = EncodeConfiguration(xga());
+    Values otherVersion = whole;
+    otherVersion[0] += 1;
+    Values moreCrtcs = whole;
+    moreCrtcs[5] += 1;
+    Values moreOutputs = whole;
+    // The first CRTC's count of outputs: after the screen's six values and seven of the CRTC.
+    moreOutputs[6 + 7] = 3;
+    Values hugeRotation = whole;
+    hugeRotation[6 + 4] = 0x10000;
+    Values longer = whole;
+    longer.push_back(0);
+    QTest::newRow("nothing") << Values{};
+    QTest::newRow("another version") << otherVersion;
+    QTest::newRow("cut short") << Values(whole.begin(), whole.end() - 1);
+    QTest::newRow("values left over") << longer;
+    QTest::newRow("more CRTCs than given") << moreCrtcs;
+    QTest::newRow("more outputs than given") << moreOutputs;
+    QTest::newRow("a rotation beyond 16 bits") << hugeRotation;
+}
+
+void TestDisplayMode::recordThatIsNoneReadsAsNone() {
+    QFETCH(Values, values);
+    QVERIFY(!DecodeConfiguration(values));
 }
 
 void TestDisplayMode::withoutX11TheSwitchReportsCode1_data() {

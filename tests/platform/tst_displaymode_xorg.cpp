@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
 #include <csignal>
 
 namespace {
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void displayComesBackHoweverTheProgramEnds();
     void kestruneGivesTheDisplayBackWhenKilled_data();
     void kestruneGivesTheDisplayBackWhenKilled();
+    void displayComesBackWhenTheLastOfTwoEnds_data();
+    void displayComesBackWhenTheLastOfTwoEnds();
     void boxOverTheSwitchedModeLiesOnTheScreen();
 
 private:
@@ -348,6 +351,74 @@ void TestDisplayModeXorg::kestruneGivesTheDisplayBackWhenKilled() {
     QCOMPARE(reportNow(), initial_);
     const QByteArray after = env.readSettings();
     QVERIFY2(after.contains(orderly ? "Interval=50" : "Interval=5"), after.constData());
+}
+
+void TestDisplayModeXorg::displayComesBackWhenTheLastOfTwoEnds_data() {
+    // How each program ends: 0 in order ("quit"), else the signal it is sent.
+    QTest::addColumn<int>("firstEnd");
+    QTest::addColumn<int>("secondEnd");
+    QTest::addColumn<bool>("firstEndsFirst");
+    // The second's stage; the first's is 640 x 480.
+    QTest::addColumn<QSize>("secondStage");
+
+    const QSize vga(640, 480);
+    QTest::newRow("the first ends first") << 0 << 0 << true << vga;
+    QTest::newRow("the second ends first") << 0 << 0 << false << vga;
+    QTest::newRow("the first killed, then the second ends") << SIGKILL << 0 << true << vga;
+    QTest::newRow("the second killed, then the first ends") << 0 << SIGKILL << false << vga;
+    QTest::newRow("the first ends, then the second killed") << 0 << SIGKILL << true << vga;
+    QTest::newRow("both killed") << SIGKILL << SIGKILL << true << vga;
+    QTest::newRow("both crash") << SIGSEGV << SIGSEGV << false << vga;
+    QTest::newRow("the second at 320 x 240, the first ends first")
+        << 0 << 0 << true << QSize(320, 240);
+    QTest::newRow("the second at 320 x 240 ends first") << 0 << 0 << false << QSize(320, 240);
+}
+
+// Two programs on one display switch its mode, the second while the first holds it switched
+// (kestrune --new-instance, or another user's): the display is given back once both have ended,
+// however and in whichever order, and never while one of them still shows its stage.
+void TestDisplayModeXorg::displayComesBackWhenTheLastOfTwoEnds() {
+    QFETCH(int, firstEnd);
+    QFETCH(int, secondEnd);
+    QFETCH(bool, firstEndsFirst);
+    QFETCH(QSize, secondStage);
+
+    TestEnvironment env;
+    env.writeSettings("[General]\nWinSizeX=640\nWinSizeY=480\nDirectDrawUse=1\n");
+    QString failure;
+    StageProgram first;
+    QVERIFY2(first.start(display(), env.configHome(), &failure), qPrintable(failure));
+    QVERIFY(first.firstReport().value(QStringLiteral("changed")).toBool());
+    env.writeSettings(QStringLiteral("[General]\nWinSizeX=%1\nWinSizeY=%2\nDirectDrawUse=1\n")
+                          .arg(secondStage.width())
+                          .arg(secondStage.height())
+                          .toLatin1());
+    StageProgram second;
+    QVERIFY2(second.start(display(), env.configHome(), &failure), qPrintable(failure));
+    QVERIFY(second.firstReport().value(QStringLiteral("changed")).toBool());
+    const QString modes[] = {
+        QStringLiteral("DUMMY0 640x480+0+0"),
+        QStringLiteral("DUMMY0 %1x%2+0+0").arg(secondStage.width()).arg(secondStage.height())};
+    QCOMPARE(outputsOf(reportNow()), modes[1]);
+
+    StageProgram* const programs[] = {&first, &second};
+    const int ends[] = {firstEnd, secondEnd};
+    const std::array order = firstEndsFirst ? std::array{0, 1} : std::array{1, 0};
+    for (int i : order) {
+        StageProgram& program = *programs[i];
+        const qint64 guard = DisplayGuardOf(program.pid());
+        QVERIFY(guard != 0);
+        if (ends[i] != 0)
+            QCOMPARE(::kill(static_cast<pid_t>(program.pid()), ends[i]), 0);
+        else
+            program.send("quit");
+        QVERIFY(program.waitForEnd());
+        QVERIFY2(WaitForProcessEnd(guard), "the watchdog outlived its work");
+        // The one left still shows its stage in the mode it switched to.
+        if (i == order[0])
+            QCOMPARE(outputsOf(reportNow()), modes[order[1]]);
+    }
+    QCOMPARE(reportNow(), initial_);
 }
 
 // The box that comes right after a switch to 640 x 480, before this process's Qt has taken in the

@@ -1,11 +1,15 @@
 // kestrune-displayguard DISPLAY
 //
-// Records the display configuration of the X screen, says "ready", and waits on its standard
-// input. A byte 'r' means Kestrune gave the configuration back itself: it ends without touching
-// anything. The end of the input (Kestrune is gone, however it ended) or SIGTERM, SIGINT or SIGHUP
-// puts the recorded configuration back, then it ends. It also ends when the X server goes away.
+// Holds the display for its Kestrune (platform/xrandrholders.h): records the configuration of the
+// X screen from before the display's first switch (another holder's record, or the screen as it
+// is when none holds it) in a window of its own, says "ready WINDOW", and waits on its standard
+// input. A byte 'r' means Kestrune let go itself: it ends without touching anything. The end of
+// the input (Kestrune is gone, however it ended) or SIGTERM, SIGINT or SIGHUP lets go in its
+// place, which puts the configuration back when no other holds the display, then it ends. It also
+// ends when the X server goes away.
 
 #include "platform/xrandrconfig.h"
+#include "platform/xrandrholders.h"
 
 #include <X11/Xlib.h>
 
@@ -70,18 +74,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrune-displayguard: no X server with XRandR 1.2 on %s\n", argv[1]);
         return 1;
     }
-    const std::optional<ScreenConfiguration> recorded = CaptureConfiguration(display);
-    if (!recorded)
+    unsigned long window = 0;
+    {
+        // No other Kestrune may switch or let go between the look at the holders and the record.
+        const ServerGrab grab(display);
+        std::optional<ScreenConfiguration> recorded = HeldConfiguration(display);
+        if (!recorded)
+            recorded = CaptureConfiguration(display);
+        if (recorded)
+            window = BecomeHolder(display, *recorded);
+    }
+    if (window == 0)
         return 1;
-    std::fputs("ready\n", stdout);
+    std::printf("ready %lu\n", window);
     std::fflush(stdout);
 
     int status = 0;
-    if (waitForEnd(display, signals) == Outcome::Restore &&
-        !ApplyConfiguration(display, *recorded)) {
-        std::fprintf(stderr,
-                     "kestrune-displayguard: the display configuration could not be put back\n");
-        status = 1;
+    if (waitForEnd(display, signals) == Outcome::Restore) {
+        const ServerGrab grab(display);
+        // Kestrune may have let go itself before it ended.
+        const std::optional<ScreenConfiguration> recorded = RecordOf(display, window);
+        if (recorded && !LetGo(display, window, *recorded)) {
+            std::fprintf(
+                stderr, "kestrune-displayguard: the display configuration could not be put back\n");
+            status = 1;
+        }
     }
     XCloseDisplay(display);
     return status;
