@@ -1,7 +1,8 @@
 // One Kestrune per X display, with the program itself on real X servers: a second start on the
-// same display hands its file over on the session bus and ends; without a session bus the lock
-// in the runtime folder still keeps it to one; another display, or --new-instance, starts
-// another one.
+// same display, however DISPLAY spells it, hands its file over on the session bus and ends;
+// without a session bus the lock in the runtime folder still keeps it to one, also where no
+// runtime folder is named, in a folder of the user's alone; another display, or --new-instance,
+// starts another one.
 
 #include "app/commandline.h"
 #include "app/mpris.h"
