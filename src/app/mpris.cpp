@@ -2,6 +2,7 @@
 
 #include "app/mainwin.h"
 #include "core/log.h"
+#include "core/moviefiles.h"
 #include "core/showstate.h"
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
@@ -44,15 +45,7 @@ public:
     QString DesktopEntry() const { return QStringLiteral("org.quillmoor.Kestrune"); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     // As the desktop entry lists them.
-    QStringList SupportedMimeTypes() const {
-        return {
-            QStringLiteral("video/x-msvideo"), QStringLiteral("video/avi"),
-            QStringLiteral("video/msvideo"),   QStringLiteral("video/quicktime"),
-            QStringLiteral("video/mpeg"),      QStringLiteral("video/x-mpeg"),
-            QStringLiteral("video/mp4"),       QStringLiteral("video/x-matroska"),
-            QStringLiteral("video/webm"),      QStringLiteral("video/mp2t"),
-            QStringLiteral("video/dv"),        QStringLiteral("application/x-kestrune-playlist")};
-    }
+    QStringList SupportedMimeTypes() const { return MovieMimeTypes(); }
 
 public Q_SLOTS:
     void Raise() {

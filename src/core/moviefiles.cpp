@@ -7,3 +7,21 @@ QString MoviePatterns() {
     return QStringLiteral("*.AVI;*.MOV;*.MPG;*.MPEG;*.DIVX;*.QT;*.MPE;*.VOB;*.MP4;*.M4V;*.MKV;"
                           "*.WEBM;*.TS;*.M2TS;*.MTS;*.M2T;*.DV;*.WMV;*.FLV;*.OGV");
 }
+
+QStringList MovieMimeTypes() {
+    return {QStringLiteral("video/x-msvideo"),
+            QStringLiteral("video/avi"),
+            QStringLiteral("video/msvideo"),
+            QStringLiteral("video/quicktime"),
+            QStringLiteral("video/mpeg"),
+            QStringLiteral("video/x-mpeg"),
+            QStringLiteral("video/mp4"),
+            QStringLiteral("video/x-matroska"),
+            QStringLiteral("video/webm"),
+            QStringLiteral("video/mp2t"),
+            QStringLiteral("video/dv"),
+            QStringLiteral("video/x-ms-wmv"),
+            QStringLiteral("video/x-flv"),
+            QStringLiteral("video/ogg"),
+            QStringLiteral("application/x-kestrune-playlist")};
+}
