@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -152,7 +153,10 @@ void TestMovieListEditing::saveAndLoadByKeys(const QList<PlaylistItem>& saved) {
     QStringList asked;
     PressOnNextModal(QStringLiteral("Yes"), &asked);
     ChooseFileInNextDialog(file);
+    QSignalSpy over(list_, &TMovieList::loadOver);
     QTest::keyClick(list_->ListView, Qt::Key_O, Qt::ControlModifier);
+    // The file is read in the background.
+    QTRY_COMPARE(over.count(), 1);
     QVERIFY(asked.contains(QStringLiteral("現在あるリストが消滅しますがよろしいですか？")));
     QList<PlaylistItem> loaded;
     for (const PlaylistItem& row : saved)
