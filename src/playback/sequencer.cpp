@@ -49,7 +49,9 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     // The movie opens in the background: a file that is slow to answer holds up neither the
     // windows nor the stop input. At a stored placement the black stage goes up at once; placed
     // automatically, only once the movie has opened, so a file that cannot be played never
-    // shows it.
+    // shows it. The play is opening from here: a box of the stage's (the display mode) may stand
+    // before the open begins, and the stop input then gives the play up.
+    show_.setPlaybackState(Opening);
     if (!automatic_) {
         stage_.showStage();
         if (!stillCurrent(call))
@@ -60,7 +62,6 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
         pictureHeld_ = false;
         stage_.Panel1->hide();
     }
-    show_.setPlaybackState(Opening);
     // Known before the call: a device may answer an open that it can settle at once from within.
     currentOpen_ = player_.lastOpen() + 1;
     player_.BeginOpen();
