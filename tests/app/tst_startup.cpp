@@ -24,8 +24,13 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -104,6 +109,7 @@ private Q_SLOTS:
     void startWithArgumentsPlaysTheFirstOnceTheWindowIsUp();
     void movieOnTheCommandLineOpensWhileTheWindowsAreMade();
     void dropPlaysTheFirstFileTakenWhole();
+    void fileHeldByAnotherProgramHoldsUpNoWindow();
     void exitEndsEveryLoopWhileOtherWindowsAreOpen();
     void failureInAHandlerIsShownAndTheLoopGoesOn();
     void failureAtStartEndsTheProgramWithStatusZero();
@@ -250,6 +256,57 @@ void TestStartup::dropPlaysTheFirstFileTakenWhole() {
     drop(&main, {longPath, QStringLiteral("/nonexistent/other.avi")});
     QTRY_VERIFY(PendingModalActions() == 0);
     QCOMPARE(main.MediaPlayer1->fileName(), longPath);
+}
+
+// Another program holds a write lease on the movie dropped, so every open of it waits until the
+// lease goes, 5 s later: the windows answer all the while, and the movie opens once it is let go.
+void TestStartup::fileHeldByAnotherProgramHoldsUpNoWindow() {
+    TestEnvironment env;
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("held.avi"));
+    QVERIFY(QFile::copy(Fixture(FixtureKind::ColourStepsShort), movie));
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        // The holder: takes the lease, says so, keeps it 5 s whoever asks, and lets it go.
+        std::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(BytesOfPath(movie).constData(), O_RDONLY);
+        const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t said = ::write(ready[1], &taken, 1);
+        ::sleep(5);
+        ::_exit(0);
+    }
+    char taken = 'n';
+    [[maybe_unused]] const ssize_t heard = ::read(ready[0], &taken, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (taken != 'y') {
+        ::waitpid(holder, nullptr, 0);
+        QSKIP("no lease can be taken here (not the file's owner, or a file system without)");
+    }
+
+    KestruneWindows windows({});
+    TMainWin& main = windows.main();
+    showMainWindow(main);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&] {
+        worst = std::max(worst, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(20);
+    drop(&main, {movie});
+    QTRY_COMPARE_WITH_TIMEOUT(main.MediaPlayer1->fileName(), movie, 15000);
+    ::waitpid(holder, nullptr, 0);
+    QVERIFY2(clock.elapsed() >= 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(worst <= 500,
+             qPrintable(QStringLiteral("the windows did not answer for %1 ms").arg(worst)));
+    windows.stage().hideStage();
 }
 
 void TestStartup::exitEndsEveryLoopWhileOtherWindowsAreOpen() {
