@@ -15,6 +15,10 @@
 #include "support/xserver.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -33,6 +37,33 @@ QList<int> channelsOnTheServer(const TestPulseServer& server) {
     for (auto it = channelCount.globalMatch(listing); it.hasNext();)
         channels << it.next().captured(1).toInt();
     return channels;
+}
+
+// The movies of scripts/make-movie-corpus, made once into a folder of the build named after the
+// script's text (a changed script makes them anew); empty when they cannot be made.
+QString corpusFolder() {
+    static const QString folder = [] {
+        const QString program = QStringLiteral(KESTRUNE_SOURCE_DIR "/scripts/make-movie-corpus");
+        QFile text(program);
+        if (!text.open(QIODevice::ReadOnly))
+            return QString();
+        const QString made =
+            FixtureDirectory() + QStringLiteral("/../corpus-") +
+            QString::fromLatin1(
+                QCryptographicHash::hash(text.readAll(), QCryptographicHash::Sha1).toHex().left(8));
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(program, {made});
+        const bool ok = script.waitForFinished(300000) &&
+                        script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        return ok ? QDir(made).canonicalPath() : QString();
+    }();
+    return folder;
+}
+
+QString corpus(const char* name) {
+    const QString folder = corpusFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(name);
 }
 
 } // namespace
@@ -90,6 +121,55 @@ void TestMovieKinds::eachKindOnTheStage_data() {
     QTest::newRow("a still image named .avi")
         << Fixture(FixtureKind::StillImage) << false << 0 << QSize() << QRect()
         << QStringLiteral("静止画で、ムービーではありません");
+    // The kinds users bring (scripts/make-movie-corpus): each in its shape, with its sound in
+    // stereo, placed on the stage; or refused with a sentence that says why.
+    QTest::newRow("DV NTSC in AVI, 4:1:1, pixels 8:9: the whole stage")
+        << corpus("dv-ntsc.avi") << false << 2 << QSize(640, 480) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("DV PAL, pixels 16:15, larger than the stage: said, its centre")
+        << corpus("dv-pal.dv") << false << 2 << QSize(768, 576) << QRect(-64, -48, 768, 576)
+        << QStringLiteral("ムービーがWindowサイズ以上です");
+    QTest::newRow("DV PAL with large movies shrunk: the whole picture in its shape")
+        << corpus("dv-pal.dv") << true << 2 << QSize(768, 576) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("HDV, MPEG-2 1440 x 1080 in TS, interlaced, shrunk: 16:9")
+        << corpus("hdv-mpeg2.ts") << true << 2 << QSize(1920, 1080) << QRect(0, 60, 640, 360)
+        << QString();
+    QTest::newRow("AVCHD, H.264 1920 x 1080 with AC-3 in MTS, shrunk: 16:9")
+        << corpus("avchd.mts") << true << 2 << QSize(1920, 1080) << QRect(0, 60, 640, 360)
+        << QString();
+    QTest::newRow("H.265 640 x 360 in MP4") << corpus("h265.mp4") << false << 2 << QSize(640, 360)
+                                            << QRect(0, 60, 640, 360) << QString();
+    QTest::newRow("VP9 640 x 360 in WebM") << corpus("vp9.webm") << false << 2 << QSize(640, 360)
+                                           << QRect(0, 60, 640, 360) << QString();
+    QTest::newRow("AV1 320 x 240 in Matroska: twice the size")
+        << corpus("av1.mkv") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480) << QString();
+    QTest::newRow("ProRes 640 x 480 in QuickTime")
+        << corpus("prores.mov") << false << 2 << QSize(640, 480) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("Motion JPEG 640 x 480 in AVI")
+        << corpus("mjpeg.avi") << false << 2 << QSize(640, 480) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("Cinepak 320 x 240 with 8-bit mono sound")
+        << corpus("cinepak.avi") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("WMV 8 with WMA in ASF")
+        << corpus("wmv.wmv") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480) << QString();
+    QTest::newRow("Flash video with MP3 in FLV")
+        << corpus("flv.flv") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480) << QString();
+    QTest::newRow("Theora with Vorbis in Ogg")
+        << corpus("theora.ogv") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480)
+        << QString();
+    QTest::newRow("10-bit H.264 640 x 360 in Matroska")
+        << corpus("h264-10bit.mkv") << false << 2 << QSize(640, 360) << QRect(0, 60, 640, 360)
+        << QString();
+    QTest::newRow("a variable frame rate")
+        << corpus("vfr.mkv") << false << 2 << QSize(320, 240) << QRect(0, 0, 640, 480) << QString();
+    QTest::newRow("an MP4 cut off after a third of its bytes: said why, in Japanese")
+        << corpus("cut-h264.mp4") << false << 0 << QSize() << QRect()
+        << QStringLiteral("途中で切れています");
+    QTest::newRow("an empty file") << corpus("empty.avi") << false << 0 << QSize() << QRect()
+                                   << QStringLiteral("このファイルは空です");
     // A file not even the superuser may read, where the tests run as root.
     QTest::newRow("a file that may not be read")
         << (geteuid() == 0 ? QStringLiteral("/proc/sys/vm/compact_memory")
