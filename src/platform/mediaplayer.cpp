@@ -1,5 +1,6 @@
 #include "platform/mediaplayer.h"
 
+#include "platform/cutshort.h"
 #include "platform/demuxerrepair.h"
 #include "platform/filekind.h"
 #include "platform/gstptr.h"
@@ -245,9 +246,10 @@ bool FromSoundOutput(GstMessage* message) {
 }
 
 // On the streaming thread that posts the message, before it goes on.
-GstBusSyncReply onSyncMessage(GstBus*, GstMessage* message, gpointer soundFailed) {
+GstBusSyncReply onSyncMessage(GstBus* bus, GstMessage* message, gpointer soundFailed) {
     GiveTaskThreadOfItsOwn(message);
     XVideoOutput::answerWindowRequest(message);
+    PostIfCutShort(bus, message);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && FromSoundOutput(message))
         (*static_cast<std::shared_ptr<std::atomic<bool>>*>(soundFailed))->store(true);
     return GST_BUS_PASS;
@@ -348,6 +350,7 @@ public:
     void onError(GstMessage* message);
     void onEos();
     void playFailed();
+    void cutShort();
     void settlePending();
     void setTarget(const QRect& rect);
     void showOn(QWidget* widget);
@@ -403,6 +406,7 @@ std::optional<Device> TMediaPlayer::Private::build(const QString& file, bool onD
     if (made.pipeline) {
         RepairDemuxedAspectRatios(made.pipeline.get());
         TurnAsTagged(made.pipeline.get());
+        WatchForCutShort(made.pipeline.get());
     }
     made.drawsThroughX = onDisplay && XVideoOutput::available();
     made.videoSink = gst::sink(made.drawsThroughX ? XVideoOutput::makeSink()
@@ -704,6 +708,8 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
     case GST_MESSAGE_APPLICATION:
         if (gst_structure_has_name(gst_message_get_structure(message), PlayFailedMessage))
             playFailed();
+        else if (gst_structure_has_name(gst_message_get_structure(message), CutShortMessage))
+            cutShort();
         break;
     default:
         break;
@@ -768,6 +774,16 @@ void TMediaPlayer::Private::playFailed() {
     if (failed)
         return;
     fail(PipelineFailed, QString());
+    failed = true;
+    settlePending();
+}
+
+// Just before the end of a stream whose file was cut while it played.
+void TMediaPlayer::Private::cutShort() {
+    if (failed)
+        return;
+    fail(PipelineFailed, QStringLiteral("ムービーファイルが再生中に短くなったため (別のファイルで"
+                                        "上書きされたなど)、最後まで再生できませんでした。"));
     failed = true;
     settlePending();
 }

@@ -143,6 +143,8 @@ private Q_SLOTS:
     void turnedMovieShowsTurned();
     void unplayableFilesSayWhy_data();
     void unplayableFilesSayWhy();
+    void fileChangedWhilePlaying_data();
+    void fileChangedWhilePlaying();
 };
 
 void TestMediaPlayer::opensEachFixture_data() {
@@ -872,6 +874,63 @@ void TestMediaPlayer::unplayableFilesSayWhy() {
     QVERIFY(player.Error() != 0);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.ErrorMessage(), QStringLiteral("ファイル: ") + path + u'\n' + reason);
+}
+
+void TestMediaPlayer::fileChangedWhilePlaying_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("cut to a third in place") << QStringLiteral("cut") << true;
+    QTest::newRow("emptied in place") << QStringLiteral("emptied") << true;
+    // The movie's own bytes stay whole in each of these: it plays to its end, and nothing is said.
+    QTest::newRow("removed") << QStringLiteral("removed") << false;
+    QTest::newRow("a shorter file put in its place") << QStringLiteral("replaced") << false;
+    QTest::newRow("grown") << QStringLiteral("grown") << false;
+}
+
+// The 6 s movie's file changes 0.5 s into its play.
+void TestMediaPlayer::fileChangedWhilePlaying() {
+    QFETCH(QString, change);
+    QFETCH(bool, said);
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("movie.avi"));
+    QVERIFY(QFile::copy(fixture(FixtureKind::ColourSteps), movie));
+    TMediaPlayer player;
+    player.setFileName(movie);
+    player.Open();
+    QCOMPARE(player.Error(), 0);
+    QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
+    player.setNotify(true);
+    QElapsedTimer clock;
+    clock.start();
+    player.Play();
+    QTest::qWait(500);
+    QFile file(movie);
+    if (change == QStringLiteral("cut")) {
+        QVERIFY(file.resize(file.size() / 3));
+    } else if (change == QStringLiteral("emptied")) {
+        QVERIFY(file.resize(0));
+    } else if (change == QStringLiteral("removed")) {
+        QVERIFY(file.remove());
+    } else if (change == QStringLiteral("replaced")) {
+        const QString other = dir.filePath(QStringLiteral("other.avi"));
+        QVERIFY(QFile::copy(fixture(FixtureKind::MotionJpegAvi), other));
+        QVERIFY(std::rename(BytesOfPath(other).constData(), BytesOfPath(movie).constData()) == 0);
+    } else {
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write(QByteArray(100000, 'x')) == 100000);
+        file.close();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 9000);
+    if (said) {
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(player.ErrorMessage(),
+                 QStringLiteral("ファイル: ") + movie +
+                     QStringLiteral("\nムービーファイルが再生中に短くなったため (別のファイルで"
+                                    "上書きされたなど)、最後まで再生できませんでした。"));
+    } else {
+        QVERIFY2(clock.elapsed() >= 5500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(player.Error(), 0);
+    }
 }
 
 KESTRUNE_TEST_MAIN_ON_X_WHEN_ASKED(TestMediaPlayer)
