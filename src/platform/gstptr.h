@@ -22,6 +22,7 @@ struct Unref {
     void operator()(GstCaps* p) const { gst_caps_unref(p); }
     void operator()(GstMessage* p) const { gst_message_unref(p); }
     void operator()(GstSample* p) const { gst_sample_unref(p); }
+    void operator()(GstIterator* p) const { gst_iterator_free(p); }
     void operator()(GError* p) const { g_error_free(p); }
     void operator()(gchar* p) const { g_free(p); }
 };

@@ -413,6 +413,8 @@ std::optional<Device> TMediaPlayer::Private::build(const QString& file, bool onD
                                                   : gst::make("appsink", "kestrune-video"));
     GstElement* audioSink = OutputStage::instance().createAudioSink();
     if (!made.pipeline || !made.videoSink || !audioSink) {
+        if (made.drawsThroughX && made.videoSink)
+            XVideoOutput::stopPipeline(nullptr, made.videoSink.get());
         if (audioSink)
             gst_object_unref(gst_object_ref_sink(audioSink));
         *failure = {PipelineFailed, QString()};

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,15 @@ constexpr const char* FilterName = "filter";
 constexpr const char* XSinkName = "xsink";
 
 // Guards the handing of windows to the sinks, by the output and on the sinks' requests.
+// Every X connection of the sinks is made and closed under this lock: the X extension libraries
+// keep one list of displays for the whole process, which connections made and closed at once on
+// several threads corrupted (a crash in XextAddDisplay as one pipeline started while others
+// stopped).
+std::mutex& connectionMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::mutex& windowMutex() {
     static std::mutex mutex;
     return mutex;
@@ -98,6 +108,39 @@ GstPadProbeReturn keepSizeUntilPlaced(GstPad*, GstPadProbeInfo* info, gpointer a
         g_object_set(across, "caps", same.get(), nullptr);
     }
     return GST_PAD_PROBE_REMOVE;
+}
+
+// Every element of a stopped pipeline that is still out of NULL is set to it. The playbin's
+// autoplugging may bring an element up from a streaming thread while the pipeline stops (a stream
+// synchroniser left READY), and the pipeline's last reference would then dispose of it running.
+void stopStragglers(GstElement* pipeline) {
+    if (!GST_IS_BIN(pipeline))
+        return;
+    gst::Owned<GstIterator> all = gst::adopt(gst_bin_iterate_recurse(GST_BIN(pipeline)));
+    std::vector<gst::Owned<GstElement>> running;
+    GValue item = G_VALUE_INIT;
+    for (bool more = true; more;) {
+        switch (gst_iterator_next(all.get(), &item)) {
+        case GST_ITERATOR_OK: {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            // A locked element (the X image sink) is stopped by its owner.
+            if (GST_STATE(element) != GST_STATE_NULL && !gst_element_is_locked_state(element))
+                running.push_back(gst::addRef(element));
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            running.clear();
+            gst_iterator_resync(all.get());
+            break;
+        default:
+            more = false;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    for (const gst::Owned<GstElement>& element : running)
+        gst_element_set_state(element.get(), GST_STATE_NULL);
 }
 
 } // namespace
@@ -214,6 +257,18 @@ GstElement* XVideoOutput::makeSink() {
                  "display", DisplayString(xlibDisplay()), nullptr);
     // Until an output takes the sink, it draws where nothing is seen.
     g_object_set_data(G_OBJECT(bin), WindowKey, GUINT_TO_POINTER(setAsideWindow()));
+    // Its X connection is made now (the sink ready), under the lock of the connections, and closed
+    // under it by stopPipeline.
+    bool ready = false;
+    {
+        std::lock_guard lock(connectionMutex());
+        ready = gst_element_set_state(xsink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+    }
+    if (!ready) {
+        gst_element_set_state(xsink, GST_STATE_NULL);
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
     return bin;
 }
 
@@ -222,16 +277,18 @@ void XVideoOutput::stopPipeline(GstElement* pipeline, GstElement* sink) {
         sink && GST_IS_BIN(sink) ? gst_bin_get_by_name(GST_BIN(sink), XSinkName) : nullptr);
     // Ready first: it stops taking frames (a thread waiting in it with the first frame is let go,
     // or the pipeline's stop would wait for that thread) and keeps its X connection.
-    GstState current = GST_STATE_NULL;
-    if (xsink)
-        gst_element_get_state(xsink.get(), &current, nullptr, 0);
-    if (xsink && current != GST_STATE_NULL) {
+    if (xsink) {
         gst_element_set_locked_state(xsink.get(), TRUE);
         gst_element_set_state(xsink.get(), GST_STATE_READY);
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    if (xsink)
+    if (pipeline) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        stopStragglers(pipeline);
+    }
+    if (xsink) {
+        std::lock_guard lock(connectionMutex());
         gst_element_set_state(xsink.get(), GST_STATE_NULL);
+    }
 }
 
 void XVideoOutput::attach(GstElement* sink, QWidget* display) {

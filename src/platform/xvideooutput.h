@@ -38,13 +38,15 @@ public:
     explicit XVideoOutput(QObject* parent = nullptr);
     ~XVideoOutput() override;
 
-    // A new video sink (a floating bin) for one pipeline. It draws where nothing is seen until an
-    // output takes it over (attach).
+    // A new video sink (a floating bin) for one pipeline, its X connection made. It draws where
+    // nothing is seen until an output takes it over (attach). Whatever becomes of it, stopPipeline
+    // is to be its end.
     static GstElement* makeSink();
-    // Sets the pipeline of a sink made by makeSink to NULL, the X image sink last, once nothing
-    // upstream can ask it for an image any more. A decoder that the pipeline's autoplugging adds
-    // while the pipeline stops can still make its pool of X images after the sink has reached NULL
-    // and let go of its X connection, which ends in a crash.
+    // Sets the pipeline of a sink made by makeSink to NULL (nullptr: a sink never put in a
+    // pipeline), the X image sink last, once nothing upstream can ask it for an image any more. A
+    // decoder that the pipeline's autoplugging adds while the pipeline stops can still make its
+    // pool of X images after the sink has reached NULL and let go of its X connection, which ends
+    // in a crash.
     static void stopPipeline(GstElement* pipeline, GstElement* sink);
     // Takes over a sink made by makeSink, before or after its pipeline has prerolled: it draws into
     // the display's window, hidden until a target is set. Replaces an earlier sink, which is let

@@ -10,6 +10,7 @@
 #include "support/xserver.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QtTest>
 
@@ -116,6 +117,7 @@ void TestXVideoChain::everyFrameAtEverySize() {
     GstElement* sink = XVideoOutput::makeSink();
     QVERIFY(sink);
     gst_bin_add(GST_BIN(pipeline.get()), sink);
+    const auto stop = qScopeGuard([&] { XVideoOutput::stopPipeline(pipeline.get(), sink); });
     gst::Owned<GstElement> in = gst::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), "in"));
     QVERIFY(gst_element_link(in.get(), sink));
     gst::Owned<GstBus> bus = gst::adopt(gst_element_get_bus(pipeline.get()));
@@ -147,7 +149,6 @@ void TestXVideoChain::everyFrameAtEverySize() {
     gst::Owned<GstElement> xsink = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), "xsink"));
     QCOMPARE(negotiated(xsink.get(), "sink"), part.window.size());
     output.detach();
-    XVideoOutput::stopPipeline(pipeline.get(), sink);
 }
 
 KESTRUNE_XVFB_TEST_MAIN(TestXVideoChain, QApplication)
