@@ -79,8 +79,8 @@ enum class FixtureKind {
     RawRgbAvi,
     // AVI, Motion JPEG 160 x 120 at 25 fps, 6.0 s: red for 2 s, then green (0, 255, 0) for 2 s,
     // then blue for 2 s; PCM 16-bit stereo 44.1 kHz, the tone at a pitch of the colour: 440 Hz
-    // while
-    // red, 880 Hz while green, 1320 Hz while blue. For watching and hearing a play over time.
+    // while red, 880 Hz while green, 1320 Hz while blue. For watching and hearing a play over
+    // time.
     ColourSteps,
     // QuickTime MOV, PCM 16-bit in 8 channels without positions (the container does not say
     // which is which; the usual order for 7.1 is front left, front right, centre, LFE, rear left,
