@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 ARGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build program run test bench walk fuzz sanitize package clean
+.PHONY: all deps configure build program run test stress bench walk fuzz sanitize package clean
 
 all: build
 
@@ -30,7 +30,12 @@ run: program
 	@scripts/run-kestrune $(BUILD_DIR) $(ARGS)
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE stress
+
+# Movies replaced and stopped hundreds of times under load on a virtual X server (minutes);
+# KESTRUNE_STRESS_CYCLES and KESTRUNE_STRESS_SEED set the walk.
+stress: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -L stress --verbose
 
 bench: build
 	@scripts/install-deps bench
