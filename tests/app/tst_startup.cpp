@@ -267,12 +267,14 @@ void TestStartup::fileHeldByAnotherProgramHoldsUpNoWindow() {
     QVERIFY(QFile::copy(Fixture(FixtureKind::ColourStepsShort), movie));
     int ready[2];
     QVERIFY(::pipe(ready) == 0);
+    // Made before the fork: the child of a program with threads only makes system calls.
+    const QByteArray path = BytesOfPath(movie);
     const pid_t holder = ::fork();
     QVERIFY(holder >= 0);
     if (holder == 0) {
         // The holder: takes the lease, says so, keeps it 5 s whoever asks, and lets it go.
         std::signal(SIGIO, SIG_IGN);
-        const int fd = ::open(BytesOfPath(movie).constData(), O_RDONLY);
+        const int fd = ::open(path.constData(), O_RDONLY);
         const char taken = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
         [[maybe_unused]] const ssize_t said = ::write(ready[1], &taken, 1);
         ::sleep(5);
@@ -288,6 +290,8 @@ void TestStartup::fileHeldByAnotherProgramHoldsUpNoWindow() {
     }
 
     KestruneWindows windows({});
+    // The stage shows in the desktop's own display mode (there is no other on this platform).
+    PlayerSettings.DirectDrawUse = false;
     TMainWin& main = windows.main();
     showMainWindow(main);
     QElapsedTimer clock;
@@ -306,6 +310,7 @@ void TestStartup::fileHeldByAnotherProgramHoldsUpNoWindow() {
     QVERIFY2(clock.elapsed() >= 4000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(worst <= 500,
              qPrintable(QStringLiteral("the windows did not answer for %1 ms").arg(worst)));
+    QTRY_COMPARE(windows.show().PlaybackState(), Playing);
     windows.stage().hideStage();
 }
 
