@@ -78,8 +78,9 @@ void TestStress::replacedAndStoppedUnderLoad() {
     int clean = 0;
     for (int step = 0; step < cycles(); ++step) {
         real.sequencer.MoviePlay(movies[random.bounded(int(movies.size()))]);
-        // Replaced or stopped at any moment: while it opens, as it starts, while it plays.
-        QTest::qWait(random.bounded(400));
+        // Replaced or stopped at any moment: half the time while it opens or as it starts, else
+        // while it plays.
+        QTest::qWait(random.bounded(2) == 0 ? random.bounded(80) : random.bounded(400));
         if (random.bounded(3) == 0) {
             QTest::keyClick(&real.stage, Qt::Key_Space);
             QTest::qWait(random.bounded(50));
