@@ -41,10 +41,12 @@ bench: build
 	@scripts/install-deps bench
 	@scripts/run-benchmarks $(BUILD_DIR)
 
-# A long walk of random operator actions (make test takes a short one); WALK_SEED repeats one.
+# A long walk of random operator actions from a new seed, printed (make test takes short walks of
+# a fixed set of seeds); WALK_SEED repeats one.
 WALK_ACTIONS ?= 3000
 walk: build
-	cd $(BUILD_DIR) && KESTRUNE_WALK_ACTIONS=$(WALK_ACTIONS) $(if $(WALK_SEED),KESTRUNE_WALK_SEED=$(WALK_SEED)) \
+	cd $(BUILD_DIR) && KESTRUNE_WALK_ACTIONS=$(WALK_ACTIONS) \
+		$(if $(WALK_SEED),KESTRUNE_WALK_SEED=$(WALK_SEED),KESTRUNE_WALK_RANDOM=1) \
 		tests/tst_operatorsequences
 
 # The fuzz targets, each longer than the short run that `make test` includes:

@@ -4,7 +4,9 @@
 // dialogs answered, with every window of the program on a real X server. After every action the
 // invariants of checkInvariants() must hold.
 //
-// KESTRUNE_WALK_SEED=<n> repeats a walk (the seed is printed at the start and on failure);
+// By default the walks are those of a fixed set of seeds, so a run of the tests fails or passes
+// the same every time; KESTRUNE_WALK_RANDOM=1 walks a new random seed (make walk),
+// KESTRUNE_WALK_SEED=<n> repeats a walk (the seed is printed at the start and on failure), and
 // KESTRUNE_WALK_ACTIONS=<n> makes it longer than the default.
 
 #include "app/application.h"
@@ -380,10 +382,26 @@ private:
 class TestOperatorSequences : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void randomOrdersKeepTheStageTrustworthy_data();
     void randomOrdersKeepTheStageTrustworthy();
 };
 
+void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy_data() {
+    QTest::addColumn<quint32>("seed");
+    if (qEnvironmentVariableIsSet("KESTRUNE_WALK_SEED")) {
+        QTest::newRow("the seed given") << qEnvironmentVariable("KESTRUNE_WALK_SEED").toUInt();
+    } else if (qEnvironmentVariableIsSet("KESTRUNE_WALK_RANDOM")) {
+        QTest::newRow("a random seed") << quint32(std::random_device{}());
+    } else {
+        // Walks that once found a fault, and one more.
+        QTest::newRow("a display-mode box before an open (3180868287)") << 3180868287u;
+        QTest::newRow("a movie replaced as its X sink stopped (4017620472)") << 4017620472u;
+        QTest::newRow("seed 1") << 1u;
+    }
+}
+
 void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
+    QFETCH(quint32, seed);
     TestEnvironment env;
     // The mixer's codes are not what this walk is about; every other code may come.
     env.writeSettings("[General]\nWinSizeX=320\nWinSizeY=240\nDirectDrawUse=0\nMovieAuto=1\n"
@@ -392,9 +410,6 @@ void TestOperatorSequences::randomOrdersKeepTheStageTrustworthy() {
     const QString fifo = scratch.filePath(QStringLiteral("pipe.avi"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    const quint32 seed = qEnvironmentVariableIsSet("KESTRUNE_WALK_SEED")
-                             ? qEnvironmentVariable("KESTRUNE_WALK_SEED").toUInt()
-                             : std::random_device{}();
     const int actions = qEnvironmentVariableIsSet("KESTRUNE_WALK_ACTIONS")
                             ? qEnvironmentVariableIntValue("KESTRUNE_WALK_ACTIONS")
                             : 300;
