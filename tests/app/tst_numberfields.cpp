@@ -6,6 +6,7 @@
 #include "support/typing.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +57,10 @@ void TestNumberFields::openedDialogTakesTypingAtOnce() {
         OnNextModal([&](QWidget*) {
             AwaitActive(setup_.get());
             focused = QApplication::focusWidget();
+            // The field is selected as the dialog takes the focus, which on a loaded machine may
+            // come a moment after the window reads as active.
+            auto* field = qobject_cast<QLineEdit*>(focused);
+            QTest::qWaitFor([&] { return field && field->hasSelectedText(); }, 2000);
             TypeKeys(focused, keys);
             ClickButton(setup_.get(), QStringLiteral("OK"));
         });
