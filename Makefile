@@ -64,22 +64,14 @@ fuzz: build
 # The fast logic tests (none plays a movie or starts a server) built with the address and
 # undefined-behaviour sanitizers in a build tree of their own; the first finding fails the run.
 SANITIZE_DIR ?= build-sanitize
-SANITIZE_TESTS ?= tst_errorreport tst_maskededit tst_messages tst_settings tst_windowplacement \
-	tst_cp932 tst_ksxfile tst_movielist_editing tst_movielist_file tst_movielist_rules \
-	tst_playlistitem tst_playlistrun tst_rowdrag tst_placement tst_showstates tst_stage \
-	tst_levelmeter tst_mixer tst_ticktimer tst_displaymode tst_heardpeaks tst_localpath \
-	tst_formlook tst_numberfields tst_optionwin tst_shownpart
-empty :=
-space := $(empty) $(empty)
 sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON; \
 	fi
-	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target $(SANITIZE_TESTS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target logic_tests
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 600 \
-		-R '/($(subst $(space),|,$(SANITIZE_TESTS)))$$'
+		ctest --output-on-failure -j $(JOBS) --timeout 600 -L logic
 
 # A Debian package of the installed files: build/kestrune_<version>_<arch>.deb
 package: build
