@@ -2,6 +2,7 @@
 
 #include "platform/mediaplayer.h"
 #include "support/fixtures.h"
+#include "support/opened.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -98,7 +99,7 @@ QString BenchmarkMovie(const char* title, const QString& setting) {
 void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, const QRect& area) {
     player.setFileName(path);
     player.setDisplay(stage.panel);
-    player.Open();
+    OpenAndWait(player);
     if (player.Error() != 0)
         qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
     player.setDisplayRect(area);

@@ -15,18 +15,16 @@ class MediaDevice : public QObject {
 public:
     using QObject::QObject;
 
-    // File opened by the next Open.
+    // File opened by the next BeginOpen.
     virtual void setFileName(const QString& path) = 0;
     // Window the video is drawn in; nullptr: nothing is shown.
     virtual void setDisplay(QWidget* display) = 0;
     virtual QWidget* display() const = 0;
-    // Closes an open device first; Error() is 0 on success, and the call returns normally.
-    virtual void Open() = 0;
-    // As Open, without waiting for the file: exactly one OnOpened follows (a double may answer
-    // before the call returns) with the open's serial number. While that is still lastOpen(),
-    // Error() says how the open went; an open that Close or another open (Open, BeginOpen) replaced
-    // is answered too, and then the device belongs to whatever replaced it. Until the answer
-    // isOpen() is false.
+    // Closes an open device first and opens the file without waiting for it: exactly one OnOpened
+    // follows (a double may answer before the call returns) with the open's serial number. While
+    // that is still lastOpen(), Error() is 0 when the file opened, else says why not; an open that
+    // Close or another open replaced is answered too, and then the device belongs to whatever
+    // replaced it. Until the answer isOpen() is false.
     virtual void BeginOpen() = 0;
     // Nothing when no device is open.
     virtual void Close() = 0;

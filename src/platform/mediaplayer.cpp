@@ -328,7 +328,6 @@ public:
         return flag;
     }
 
-    bool open();
     void beginOpen();
     bool takePrepared();
     void prepare(const QString& file);
@@ -340,7 +339,6 @@ public:
     void openFailed(const GstFailure& failure);
     void announceOpened();
     void close(bool keepPicture = false);
-    std::optional<GstFailure> waitUntilReady();
     void readFrameSize();
     void watchBus();
     void drainBus();
@@ -504,25 +502,6 @@ void TMediaPlayer::Private::setTarget(const QRect& rect) {
     });
 }
 
-bool TMediaPlayer::Private::open() {
-    if (!admissible())
-        return false;
-    if (std::optional<GstFailure> failure = CheckReadable(BytesOfPath(fileName))) {
-        fail(failure->code, failure->text);
-        return false;
-    }
-    if (!buildDevice())
-        return false;
-    if (std::optional<GstFailure> failure = waitUntilReady()) {
-        close();
-        fail(failure->code, failure->text);
-        return false;
-    }
-    finishOpen();
-    watchBus();
-    return true;
-}
-
 // Starts the open on a GStreamer thread; the bus tells the interface thread how it went.
 void TMediaPlayer::Private::beginOpen() {
     if (!admissible()) {
@@ -598,40 +577,6 @@ void TMediaPlayer::Private::announceOpened() {
     QMetaObject::invokeMethod(
         &q, [player = &q, open = std::exchange(pendingOpen, 0)] { Q_EMIT player->OnOpened(open); },
         Qt::QueuedConnection);
-}
-
-// Prerolls the file and waits, bounded, until it is ready to play or has failed.
-std::optional<GstFailure> TMediaPlayer::Private::waitUntilReady() {
-    const GstStateChangeReturn change =
-        gst_element_set_state(device.pipeline.get(), GST_STATE_PAUSED);
-    if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
-        return std::nullopt;
-    const gint64 deadline = g_get_monotonic_time() + OpenTimeout / GST_USECOND;
-    for (;;) {
-        const gint64 left = std::max<gint64>(deadline - g_get_monotonic_time(), 0);
-        const auto types = static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
-                                                       GST_MESSAGE_ELEMENT);
-        gst::Owned<GstMessage> message =
-            gst::adopt(gst_bus_timed_pop_filtered(device.bus.get(), left * GST_USECOND, types));
-        if (!message) {
-            // Nothing in time, or a failure that posted no error.
-            if (change == GST_STATE_CHANGE_FAILURE)
-                return GstFailure{PipelineFailed, QString()};
-            return GstFailure{OpenTimedOut, NotAnsweringText()};
-        }
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ELEMENT) {
-            noteMissingPlugin(message.get());
-            continue;
-        }
-        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
-            return failureOf(message.get());
-        if (GST_MESSAGE_SRC(message.get()) != GST_OBJECT(device.pipeline.get()))
-            continue;
-        // Every sink has prerolled, on a buffer or on the end of its stream.
-        if (!*device.carriedData)
-            return GstFailure{NothingPlayable, QString::fromUtf8(NothingPlayableText)};
-        return std::nullopt;
-    }
 }
 
 // The natural size from the negotiated caps of the video sink: the display size, the frame with
@@ -866,15 +811,6 @@ void TMediaPlayer::setDisplay(QWidget* display) {
 
 QWidget* TMediaPlayer::display() const {
     return d->display;
-}
-
-void TMediaPlayer::Open() {
-    d->takeNotify(false);
-    Close();
-    ++d->lastOpen;
-    if (d->open())
-        d->succeed();
-    qCDebug(lcPlatform) << "open" << d->fileName << "error" << d->error;
 }
 
 void TMediaPlayer::BeginOpen() {

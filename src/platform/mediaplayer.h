@@ -28,35 +28,32 @@ public:
     explicit TMediaPlayer(QObject* parent = nullptr);
     ~TMediaPlayer() override;
 
-    // File opened by the next Open.
+    // File opened by the next BeginOpen.
     void setFileName(const QString& path) override;
     QString fileName() const;
 
-    // Window the video is drawn in; nullptr: nothing is shown. Takes effect at Open, or at once
-    // when a device is open.
+    // Window the video is drawn in; nullptr: nothing is shown. Takes effect at the next open, or at
+    // once when a device is open.
     void setDisplay(QWidget* display) override;
     QWidget* display() const override;
 
-    // Closes an open device first, then opens FileName and waits, bounded, until it is ready.
-    // Error() is 0 on success; the call returns normally either way.
-    void Open() override;
-    // As Open, in the background: the file's first look and the preroll run on a GStreamer
-    // thread, and OnOpened follows (at the latest when the open's wait is over, at once when a
-    // close or another open replaces it).
+    // Closes an open device first, then opens FileName in the background: the file's first look
+    // and the preroll run on a GStreamer thread, and OnOpened follows (at the latest when the
+    // open's wait is over, at once when a close or another open replaces it).
     void BeginOpen() override;
     // Nothing when no device is open.
     void Close() override;
     // Returns at once; with Notify set, exactly one OnNotify follows at the end or after a Stop.
     // Notify is on and Wait off unless set otherwise for this command. Every play owed a
     // notification gets exactly one: at the end of the stream, at a failure, after Stop, when a
-    // later Play supersedes it, or when the device is closed (Close, Open); never after the
+    // later Play supersedes it, or when the device is closed (Close, BeginOpen); never after the
     // player is destroyed. Play at the end of the movie (there is no rewind) ends at once.
     void Play() override;
     // Stops play (the position is kept; Play goes on from there); a pending play notification
     // then arrives (aborted).
     void Stop() override;
 
-    // Right after Open: 0, 0 and the frame size (0 x 0 for a file without video); after a set,
+    // Once opened: 0, 0 and the frame size (0 x 0 for a file without video); after a set,
     // the rectangle set. 0, 0, 0, 0 while no device is open.
     QRect DisplayRect() const override;
     // Scales the picture into that rectangle of the Display widget; nothing without video.

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
+#include "support/opened.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
 
@@ -78,7 +79,7 @@ Playback playReading(const QString& path, int intervalMs) {
     Playback result;
     TMediaPlayer player;
     player.setFileName(path);
-    player.Open();
+    OpenAndWait(player);
     if (player.Error() != 0)
         return result;
     QSignalSpy ended(&player, &TMediaPlayer::OnNotify);
@@ -406,7 +407,7 @@ void TestMixerOutput::meterReadsZeroWhileNothingPlays() {
     {
         TMediaPlayer player;
         player.setFileName(path);
-        player.Open();
+        OpenAndWait(player);
         QCOMPARE(player.Error(), 0);
         QVERIFY(silent(readingsAtRest()));
     }

@@ -4,6 +4,7 @@
 
 #include "platform/localonly.h"
 #include "platform/mediaplayer.h"
+#include "support/opened.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ void TestLocalOnly::networkPlaylistReachesNothing() {
 
     TMediaPlayer player;
     player.setFileName(path);
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(player.Error() != 0);
     QVERIFY2(player.ErrorMessage().contains(QStringLiteral("ムービーではありません")),
              qPrintable(player.ErrorMessage()));

@@ -2,6 +2,7 @@
 #include "platform/mediaplayer.h"
 #include "platform/outputstage.h"
 #include "support/fixtures.h"
+#include "support/opened.h"
 #include "support/shownimage.h"
 #include "support/xserver.h"
 
@@ -56,7 +57,7 @@ bool near(QRgb pixel, const QColor& expected, int tolerance) {
 void openOn(TMediaPlayer& player, FixtureKind kind, QWidget* display, const QRect& rect) {
     player.setFileName(fixture(kind));
     player.setDisplay(display);
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     player.setDisplayRect(rect);
 }
@@ -173,7 +174,7 @@ void TestMediaPlayer::opensEachFixture() {
     const FixtureFacts facts = FixtureInfo(kind);
     TMediaPlayer player;
     player.setFileName(fixture(kind));
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QCOMPARE(player.ErrorMessage(), QString());
     QVERIFY(player.isOpen());
@@ -203,7 +204,7 @@ void TestMediaPlayer::brokenFilesFailCleanly() {
     player.setFileName(path);
     QElapsedTimer clock;
     clock.start();
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(clock.elapsed() < 11000);
     if (mustFail)
         QVERIFY(player.Error() != 0);
@@ -244,7 +245,7 @@ void TestMediaPlayer::failureNamesTheFileAndTheMissingDecoder() {
 
     TMediaPlayer player;
     player.setFileName(path);
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(player.Error() != 0);
     const QStringList lines = player.ErrorMessage().split(QLatin1Char('\n'));
     QVERIFY2(lines.size() >= 3, qPrintable(player.ErrorMessage()));
@@ -255,7 +256,7 @@ void TestMediaPlayer::failureNamesTheFileAndTheMissingDecoder() {
     QVERIFY(!lines.last().isEmpty());
 
     player.setFileName(fixture(FixtureKind::NotAMovie));
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(player.ErrorMessage().startsWith(QStringLiteral("ファイル: ") +
                                              fixture(FixtureKind::NotAMovie) + u'\n'));
     QVERIFY(!player.ErrorMessage().contains(QStringLiteral("プラグイン")));
@@ -281,7 +282,7 @@ void TestMediaPlayer::specialFilesAreRefusedUnopened() {
 
     TMediaPlayer player;
     player.setFileName(path);
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(player.Error() != 0);
     QVERIFY2(player.ErrorMessage().contains(path), qPrintable(player.ErrorMessage()));
     QVERIFY(!player.isOpen());
@@ -302,7 +303,7 @@ void TestMediaPlayer::opensANameThatIsNotUtf8() {
 
     TMediaPlayer player;
     player.setFileName(PathFromBytes(name));
-    player.Open();
+    OpenAndWait(player);
     QVERIFY2(player.Error() == 0, qPrintable(player.ErrorMessage()));
     QCOMPARE(player.DisplayRect(), QRect(0, 0, 160, 120));
     player.Close();
@@ -334,7 +335,7 @@ void TestMediaPlayer::withoutDeviceRaises() {
         QCOMPARE(player.DisplayRect(), QRect(0, 0, 0, 0));
         // Again after a device was opened and closed.
         player.setFileName(fixture(FixtureKind::VideoOnly));
-        player.Open();
+        OpenAndWait(player);
         QCOMPARE(player.Error(), 0);
         player.Close();
     }
@@ -343,7 +344,7 @@ void TestMediaPlayer::withoutDeviceRaises() {
 void TestMediaPlayer::notifiesOnceAtTheEnd() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
@@ -368,7 +369,7 @@ void TestMediaPlayer::notifiesOnceAtTheEnd() {
 void TestMediaPlayer::notifiesOnceAfterStop() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-    player.Open();
+    OpenAndWait(player);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     player.Play();
@@ -390,7 +391,7 @@ void TestMediaPlayer::notifiesOnceAfterStop() {
 void TestMediaPlayer::notifiesOnceWhenClosed() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-    player.Open();
+    OpenAndWait(player);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     player.Play();
@@ -405,14 +406,14 @@ void TestMediaPlayer::notifiesOnceWhenClosed() {
 void TestMediaPlayer::notifiesOnceWhenAnotherFileOpens() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-    player.Open();
+    OpenAndWait(player);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     player.Play();
     const quint64 first = player.lastPlay();
     QTest::qWait(200);
     player.setFileName(fixture(FixtureKind::VideoOnly));
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QTRY_COMPARE(notified.count(), 1);
     QCOMPARE(notified.at(0).at(0).value<quint64>(), first);
@@ -423,7 +424,7 @@ void TestMediaPlayer::notifiesOnceWhenAnotherFileOpens() {
 void TestMediaPlayer::supersededPlayNotifiesAtOnce() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-    player.Open();
+    OpenAndWait(player);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.Play();
     const quint64 first = player.lastPlay();
@@ -439,7 +440,7 @@ void TestMediaPlayer::supersededPlayNotifiesAtOnce() {
 void TestMediaPlayer::playWithoutNotifyIsSilent() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::Checkerboard)); // 1 s
-    player.Open();
+    OpenAndWait(player);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(false);
     player.Play();
@@ -458,7 +459,7 @@ void TestMediaPlayer::destroyedPlayerNeverNotifies() {
         TMediaPlayer player;
         QObject::connect(&player, &TMediaPlayer::OnNotify, &receiver, [&calls] { ++calls; });
         player.setFileName(fixture(FixtureKind::MotionJpegAvi));
-        player.Open();
+        OpenAndWait(player);
         player.setNotify(true);
         player.Play();
         QTest::qWait(100);
@@ -473,7 +474,7 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
     auto display = blackDisplay(320, 240);
     openOn(first, FixtureKind::MotionJpegAvi, display.get(), QRect(0, 0, 160, 120));
     second.setFileName(fixture(FixtureKind::AudioOnly));
-    second.Open();
+    OpenAndWait(second);
     QCOMPARE(second.Error(), 0);
     QSignalSpy firstDone(&first, &TMediaPlayer::OnNotify);
     QSignalSpy secondDone(&second, &TMediaPlayer::OnNotify);
@@ -482,7 +483,7 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
     second.Play();
     TMediaPlayer probe;
     probe.setFileName(fixture(FixtureKind::QuickTimeMov));
-    probe.Open();
+    OpenAndWait(probe);
     QCOMPARE(probe.Error(), 0);
     QCOMPARE(probe.DisplayRect(), QRect(0, 0, 176, 144));
     probe.Close();
@@ -598,7 +599,7 @@ void TestMediaPlayer::fileOpenedAheadOpensAsAnyOther() {
     if (opened == FixtureKind::NotAMovie) {
         TMediaPlayer plain;
         plain.setFileName(openedPath);
-        plain.Open();
+        OpenAndWait(plain);
         plainFailure = plain.ErrorMessage();
         QVERIFY(!plainFailure.isEmpty());
     } else if (ahead == opened) {
@@ -816,7 +817,7 @@ void TestMediaPlayer::turnedMovieShowsTurned() {
     TMediaPlayer player;
     player.setFileName(fixture(kind));
     player.setDisplay(display.get());
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), natural));
     playUntilPainted(player, 1);
@@ -870,7 +871,7 @@ void TestMediaPlayer::unplayableFilesSayWhy() {
     }
     TMediaPlayer player;
     player.setFileName(path);
-    player.Open();
+    OpenAndWait(player);
     QVERIFY(player.Error() != 0);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.ErrorMessage(), QStringLiteral("ファイル: ") + path + u'\n' + reason);
@@ -896,7 +897,7 @@ void TestMediaPlayer::fileChangedWhilePlaying() {
     QVERIFY(QFile::copy(fixture(FixtureKind::ColourSteps), movie));
     TMediaPlayer player;
     player.setFileName(movie);
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);

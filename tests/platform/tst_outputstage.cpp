@@ -2,6 +2,7 @@
 #include "platform/mediaplayer.h"
 #include "platform/outputstage.h"
 #include "support/fixtures.h"
+#include "support/opened.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ bool runLoop(int ms, const std::function<bool()>& until = {}) {
 Run readWhilePlaying(FixtureKind kind, int intervalMs) {
     TMediaPlayer player;
     player.setFileName(fixture(kind));
-    player.Open();
+    OpenAndWait(player);
     if (player.Error() != 0)
         qFatal("the fixture does not open");
     Run run;
@@ -145,7 +146,7 @@ void TestOutputStage::silentWhileNothingPlays() {
     // Opened and ready, but not playing: nothing is heard.
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::AudioOnly));
-    player.Open();
+    OpenAndWait(player);
     QCOMPARE(player.Error(), 0);
     QTest::qWait(300);
     peaks = OutputStage::instance().takePeaks();
@@ -278,7 +279,7 @@ void TestOutputStage::slowGainsFileHoldsUpNoReading() {
 void TestOutputStage::stopSilencesAtOnce() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::AudioOnly));
-    player.Open();
+    OpenAndWait(player);
     player.Play();
     QTRY_VERIFY_WITH_TIMEOUT(OutputStage::instance().takePeaks().left > 8000, 20000);
     player.Stop();

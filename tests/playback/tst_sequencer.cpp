@@ -218,7 +218,7 @@ void TestSequencer::movieFileIsOpenedOnce() {
         QVERIFY(counter.watching());
         TMediaPlayer device;
         device.setFileName(movie);
-        device.Open();
+        OpenAndWait(device);
         QCOMPARE(device.Error(), 0);
         device.Close();
         opensOfOneDevice = counter.opens();

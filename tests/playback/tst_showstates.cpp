@@ -104,8 +104,10 @@ void TestShowStates::step(const QString& name) {
     } else if (name == QLatin1String("opened")) {
         doubled_->player.finishOpen();
     } else if (name == QLatin1String("info")) {
+        // The information command's open, answered at once.
         doubled_->player.setFileName(Other);
-        doubled_->player.Open();
+        doubled_->player.BeginOpen();
+        doubled_->player.finishOpen();
     } else if (name == QLatin1String("keywait-off")) {
         PlayerSettings.KeyWait = false;
     } else if (name == QLatin1String("afterkey-off")) {

@@ -9,6 +9,7 @@
 #include "playback/sequencer.h"
 #include "support/fixtures.h"
 #include "support/modal.h"
+#include "support/opened.h"
 #include "support/playerstage.h"
 #include "support/shownimage.h"
 #include "support/slowfilesrc.h"
@@ -147,7 +148,7 @@ void TestSlowOpen::infoDuringTheOpenEndsThePlay() {
     QTest::qWait(300);
     UseSlowFileSource(0);
     real_->player.setFileName(Fixture(FixtureKind::MotionJpegAvi));
-    real_->player.Open();
+    OpenAndWait(real_->player);
     QCOMPARE(real_->player.Error(), 0);
     QTRY_COMPARE(real_->show.PlaybackState(), Idle);
     QVERIFY(!real_->stage.isVisible());

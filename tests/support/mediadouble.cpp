@@ -18,12 +18,6 @@ void MediaDouble::settle() {
             this, [this, play] { Q_EMIT OnNotify(play); }, Qt::QueuedConnection);
 }
 
-void MediaDouble::Open() {
-    Close();
-    ++lastOpen_;
-    openNow();
-}
-
 void MediaDouble::openNow() {
     notify_.reset();
     if (broken.contains(fileName_)) {

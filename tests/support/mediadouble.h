@@ -12,7 +12,7 @@
 // A background open answers before BeginOpen returns (a file that opens at once), or, with
 // opensLater, when the test calls finishOpen().
 // Like the real player it owes one notification per play: at its end, or posted after Stop,
-// Close, a superseding Play or an Open.
+// Close, a superseding Play or another open.
 class MediaDouble : public MediaDevice {
     Q_OBJECT
 public:
@@ -40,7 +40,6 @@ public:
     void setFileName(const QString& path) override { fileName_ = path; }
     void setDisplay(QWidget* display) override { display_ = display; }
     QWidget* display() const override { return display_; }
-    void Open() override;
     void BeginOpen() override;
     void Close() override;
     void Play() override;
@@ -69,7 +68,7 @@ private:
     QRect rect_;
     quint64 lastPlay_ = 0;
     quint64 pending_ = 0;
-    // Opens the file now, as Open does once the device is closed.
+    // Opens the file now, as a background open does as it answers.
     void openNow();
     // Posts the answer of a background open replaced before it answered.
     void settleOpen();
