@@ -37,6 +37,17 @@ int litSegments(const TMeterWindow& meter, char side) {
     return lit;
 }
 
+// A level meter, in settings of its own, over a mixer of one device with the master and wave
+// volumes and the peak meter.
+struct MeterOnMixer {
+    TestEnvironment env;
+    MixerDouble mixer{{PlainDevice(masterId, waveId, peakId)}};
+    UseMixerDevices use{&mixer};
+    ShowState show;
+    TAnalyzeWin analysis;
+    TMeterWindow meter{show, analysis};
+};
+
 } // namespace
 
 class TestLevelMeter : public QObject {
@@ -238,12 +249,8 @@ void TestLevelMeter::analysisGraphAndList() {
 }
 
 void TestLevelMeter::meterLayout() {
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     QCOMPARE(meter.windowTitle(), QStringLiteral("Level"));
     QCOMPARE(meter.size(), QSize(141, 215));
     QVERIFY(meter.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -269,12 +276,8 @@ void TestLevelMeter::meterLayout() {
 }
 
 void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     meter.Volflag = false;
     meter.show();
     DoubleControl* peak = mixer.control(0, peakId);
@@ -348,12 +351,8 @@ public:
 };
 
 void TestLevelMeter::unchangedLevelsRedrawNothing() {
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     meter.Volflag = false;
     meter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&meter));
@@ -415,12 +414,8 @@ void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu_data() {
 // and no other.
 void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu() {
     QFETCH(QString, widget);
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     meter.show();
     QWidget* target = meter.findChild<QWidget*>(widget);
     QVERIFY(target);
@@ -504,12 +499,8 @@ void TestLevelMeter::storedIntervalOffTheMenuIsKept() {
 }
 
 void TestLevelMeter::armingAndFinishing() {
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     // A play that ends with nothing armed shows no analysis.
     meter.playEnded();
     QVERIFY(!analysis.isVisible());
@@ -536,12 +527,8 @@ void TestLevelMeter::armingAndFinishing() {
 // The analysis opens where it covers nothing of the television's region; where the screen leaves
 // no room for it beside a stage that is up, it waits until the stage has gone.
 void TestLevelMeter::analysisKeepsOffTheTelevision() {
-    TestEnvironment env;
-    MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
-    ShowState show;
-    TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    MeterOnMixer fixture;
+    auto& [env, mixer, use, show, analysis, meter] = fixture;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     analysis.move(0, 0);
 
