@@ -10,9 +10,11 @@
 #include "playback/stagesize.h"
 
 #include <QApplication>
+
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 TBlackWin::TBlackWin(ShowState& show, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -55,6 +57,19 @@ void TBlackWin::showStage() {
 
 void TBlackWin::hideStage() {
     hide();
+}
+
+void TBlackWin::placePicture(const QRect& area) {
+    Panel1->setGeometry(area.x(), area.y(), std::max(area.width(), 0), std::max(area.height(), 0));
+    Panel1->setCursor(Qt::BlankCursor);
+}
+
+void TBlackWin::showPicture() {
+    Panel1->show();
+}
+
+void TBlackWin::hidePicture() {
+    Panel1->hide();
 }
 
 void TBlackWin::showEvent(QShowEvent* event) {

@@ -11,7 +11,8 @@ class DisplayModeDevice;
 class ShowState;
 
 // The stage: a borderless black window on top of all others over the region the scan converter
-// shows. Its child Panel1 is the movie area. Keys and left presses on it are the start/stop input.
+// shows. Its child Panel1 is the movie area, reached only through the picture's calls below. Keys
+// and left presses on it are the start/stop input.
 class TBlackWin : public QWidget, public Ui::TBlackWin {
     Q_OBJECT
 public:
@@ -24,6 +25,14 @@ public:
     // Shows the stage; when it is already shown only brings it to the front.
     void showStage();
     void hideStage();
+
+    // The window a movie's picture is drawn in (a media device's display).
+    QWidget* pictureWindow() const { return Panel1; }
+    // Where the picture goes on the stage, in stage pixels (a negative size shows nothing).
+    void placePicture(const QRect& area);
+    // The picture shows; or the stage is all black, whatever the picture last drawn.
+    void showPicture();
+    void hidePicture();
 
     // Whether the display mode was switched and the switch is still held.
     bool displayModeChanged() const { return displayMode_ != nullptr; }

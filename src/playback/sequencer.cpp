@@ -19,7 +19,7 @@ PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlac
         if (state != BlankHeld)
             return;
         pictureHeld_ = false;
-        stage_.Panel1->hide();
+        stage_.hidePicture();
     });
 }
 
@@ -57,10 +57,10 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
         if (!stillCurrent(call))
             return;
     }
-    player_.setDisplay(stage_.Panel1);
+    player_.setDisplay(stage_.pictureWindow());
     if (!pictureHeld_ || !stage_.isVisible()) {
         pictureHeld_ = false;
-        stage_.Panel1->hide();
+        stage_.hidePicture();
     }
     // Known before the call: a device may answer an open that it can settle at once from within.
     currentOpen_ = player_.lastOpen() + 1;
@@ -119,16 +119,14 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         placement_.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
                                            PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
 
-    stage_.Panel1->setGeometry(area.showX, area.showY, std::max(area.sizeX, 0),
-                               std::max(area.sizeY, 0));
+    stage_.placePicture(QRect(area.showX, area.showY, area.sizeX, area.sizeY));
     player_.setDisplayRect(QRect(0, 0, area.sizeX, area.sizeY));
     player_.setNotify(true);
     stage_.setCursor(Qt::BlankCursor);
-    stage_.Panel1->setCursor(Qt::BlankCursor);
     // Cued, the stage is black until the start input. Played at once after another movie, the
     // first frame takes the place of that movie's last one, already drawn over it.
     if (PlayerSettings.KeyWait || !held)
-        stage_.Panel1->hide();
+        stage_.hidePicture();
 
     if (PlayerSettings.KeyWait)
         show_.setPlaybackState(Cued);
@@ -162,7 +160,7 @@ void PlaybackSequencer::endReplacedPlay() {
 void PlaybackSequencer::playCued() {
     player_.Play();
     currentPlay_ = player_.lastPlay();
-    stage_.Panel1->show();
+    stage_.showPicture();
     show_.setPlaybackState(Playing);
 }
 
@@ -205,7 +203,7 @@ void PlaybackSequencer::StageStartStop() {
         break;
     case Cued:
         // A cued movie starts even when KeyWait was switched off after it was cued.
-        stage_.Panel1->hide();
+        stage_.hidePicture();
         playCued();
         break;
     case Playing:
