@@ -17,6 +17,7 @@
 #include "core/keeponscreen.h"
 #include "core/log.h"
 #include "core/offtelevision.h"
+#include "core/settingsstore.h"
 #include "platform/allocator.h"
 #include "platform/displayreach.h"
 #include "platform/mediaplayer.h"
@@ -85,6 +86,14 @@ void KestruneWindows::connectParts() {
         notice->repaint();
     });
     QObject::connect(playlist_.get(), &TMovieList::openingEnded, notice, &QWidget::hide);
+    // The placement a movie was given automatically is the one the options show next.
+    QObject::connect(sequencer_.get(), &PlaybackSequencer::placementFound,
+                     [](const MoviePlacement& found) {
+                         PlayerSettings.MovieShowX = found.showX;
+                         PlayerSettings.MovieShowY = found.showY;
+                         PlayerSettings.MovieSizeX = found.sizeX;
+                         PlayerSettings.MovieSizeY = found.sizeY;
+                     });
     // The playlist window marks the row on air and the next one.
     QObject::connect(run_.get(), &PlaylistRun::onAirChanged, playlist_.get(),
                      &TMovieList::markRows);

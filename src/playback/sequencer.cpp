@@ -99,6 +99,9 @@ void PlaybackSequencer::movieOpened(quint64 open) {
     if (!stillCurrent(call))
         return;
 
+    MoviePlacement area =
+        placement_.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
+                                           PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
     if (automatic_) {
         const QRect rect = player_.DisplayRect();
         const MoviePlacement fitted = AutoPlacement(
@@ -109,15 +112,9 @@ void PlaybackSequencer::movieOpened(quint64 open) {
             if (!stillCurrent(call) || show_.PlaybackState() != Opening)
                 return;
         }
-        // The placement found is the one the options show next.
-        PlayerSettings.MovieSizeX = fitted.sizeX;
-        PlayerSettings.MovieSizeY = fitted.sizeY;
-        PlayerSettings.MovieShowX = fitted.showX;
-        PlayerSettings.MovieShowY = fitted.showY;
+        area = fitted;
+        Q_EMIT placementFound(fitted);
     }
-    const MoviePlacement area =
-        placement_.value_or(MoviePlacement{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
-                                           PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY});
 
     stage_.placePicture(QRect(area.showX, area.showY, area.sizeX, area.sizeY));
     player_.setDisplayRect(QRect(0, 0, area.sizeX, area.sizeY));

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void playEnded();
     // MoviePlay took up a movie (the same file again too), once the play before it was over.
     void movieChanged(const QString& path);
+    // A movie placed automatically was placed so (the placement the options show next).
+    void placementFound(const MoviePlacement& placement);
 
 private:
     // The movie MoviePlay took up has opened, or failed to: it is placed and cued or played.

@@ -5,13 +5,14 @@
 #include "app/mainwin.h"
 #include "app/qttexts.h"
 #include "app/startup.h"
-#include "core/settingsstore.h"
 #include "audio/meterwindow.h"
 #include "core/filedialogs.h"
+#include "core/settingsstore.h"
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "platform/qtstate.h"
 #include "playback/blackwin.h"
+#include "playback/sequencer.h"
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
 #include "playlist/playlistitem.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void movieOnTheCommandLineOpensWhileTheWindowsAreMade();
     void dropPlaysTheFirstFileTakenWhole();
     void fileHeldByAnotherProgramHoldsUpNoWindow();
+    void automaticPlacementIsTheOneTheOptionsShow();
     void exitEndsEveryLoopWhileOtherWindowsAreOpen();
     void failureInAHandlerIsShownAndTheLoopGoesOn();
     void failureAtStartEndsTheProgramWithStatusZero();
@@ -311,6 +313,34 @@ void TestStartup::fileHeldByAnotherProgramHoldsUpNoWindow() {
     QVERIFY2(worst <= 500,
              qPrintable(QStringLiteral("the windows did not answer for %1 ms").arg(worst)));
     QTRY_COMPARE(windows.show().PlaybackState(), Playing);
+    windows.stage().hideStage();
+}
+
+// A movie placed automatically leaves its placement in the settings, where the options show it;
+// one played at a stored placement leaves them as they were.
+void TestStartup::automaticPlacementIsTheOneTheOptionsShow() {
+    TestEnvironment env;
+    KestruneWindows windows({});
+    PlayerSettings.DirectDrawUse = false;
+    PlayerSettings.MovieAuto = true;
+    PlayerSettings.WinSizeX = 640;
+    PlayerSettings.WinSizeY = 480;
+    PlayerSettings.MovieShowX = 5;
+    PlayerSettings.MovieShowY = 5;
+    PlayerSettings.MovieSizeX = 100;
+    PlayerSettings.MovieSizeY = 100;
+    const QString movie = Fixture(FixtureKind::MotionJpegAvi);
+    // 160 x 120 four times over fills the stage.
+    windows.sequencer().MoviePlay(movie);
+    QTRY_COMPARE(windows.show().PlaybackState(), Playing);
+    QCOMPARE((QList<int>{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
+                         PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY}),
+             (QList<int>{0, 0, 640, 480}));
+    windows.sequencer().MoviePlay(movie, MoviePlacement{10, 20, 160, 120});
+    QTRY_COMPARE(windows.show().PlaybackState(), Playing);
+    QCOMPARE((QList<int>{PlayerSettings.MovieShowX, PlayerSettings.MovieShowY,
+                         PlayerSettings.MovieSizeX, PlayerSettings.MovieSizeY}),
+             (QList<int>{0, 0, 640, 480}));
     windows.stage().hideStage();
 }
 
