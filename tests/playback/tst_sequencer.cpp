@@ -12,6 +12,7 @@
 #include "support/xserver.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
 
@@ -156,12 +157,20 @@ void TestSequencer::automaticPlacementFillsTheStage() {
     QFETCH(QRect, movieArea);
     QFETCH(QString, styleSheet);
     qApp->setStyleSheet(styleSheet);
+    // The placement found, told for the options to show next.
+    QRect found;
+    const QMetaObject::Connection watch =
+        connect(&real->sequencer, &PlaybackSequencer::placementFound, this,
+                [&found](const MoviePlacement& placement) {
+                    found =
+                        QRect(placement.showX, placement.showY, placement.sizeX, placement.sizeY);
+                });
+    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
     play(Fixture(kind));
     QCOMPARE(real->show.PlaybackState(), Playing);
     QVERIFY(real->stage.isVisible());
     QCOMPARE(real->stage.Panel1->geometry(), movieArea);
-    QCOMPARE(PlayerSettings.MovieShowX, movieArea.x());
-    QCOMPARE(PlayerSettings.MovieSizeY, movieArea.height());
+    QCOMPARE(found, movieArea);
     // Pixels of the picture inside the movie area, black around it.
     const QPoint inside = movieArea.topLeft() + QPoint(3, 3);
     QTRY_VERIFY_WITH_TIMEOUT(ShownImage(&real->stage).pixelColor(inside) != QColor(Qt::black),

@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/testenv.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -283,6 +284,15 @@ void TestShowStates::largeMovieUnderMovieAuto() {
             dialog->Button1->click();
         }
     });
+    // The placement found, told for the options to show next.
+    QRect found;
+    const QMetaObject::Connection watch =
+        connect(&doubled_->sequencer, &PlaybackSequencer::placementFound, this,
+                [&found](const MoviePlacement& placement) {
+                    found =
+                        QRect(placement.showX, placement.showY, placement.sizeX, placement.sizeY);
+                });
+    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
     doubled_->sequencer.MoviePlay(Movie);
     if (!reported)
         ClearModalActions();
@@ -290,9 +300,7 @@ void TestShowStates::largeMovieUnderMovieAuto() {
     QCOMPARE(doubled_->show.PlaybackState(), Playing);
     QCOMPARE(doubled_->stage.Panel1->geometry(), shown);
     QCOMPARE(doubled_->player.displayRectSet(), QRect(QPoint(0, 0), shown.size()));
-    QCOMPARE(QRect(PlayerSettings.MovieShowX, PlayerSettings.MovieShowY, PlayerSettings.MovieSizeX,
-                   PlayerSettings.MovieSizeY),
-             shown);
+    QCOMPARE(found, shown);
 }
 
 void TestShowStates::everyChangeIsAnnounced() {
