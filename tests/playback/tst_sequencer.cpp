@@ -6,13 +6,13 @@
 #include "support/fixtures.h"
 #include "support/modal.h"
 #include "support/opened.h"
+#include "support/placementwatch.h"
 #include "support/playerstage.h"
 #include "support/shownimage.h"
 #include "support/testenv.h"
 #include "support/xserver.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
 
@@ -158,19 +158,12 @@ void TestSequencer::automaticPlacementFillsTheStage() {
     QFETCH(QString, styleSheet);
     qApp->setStyleSheet(styleSheet);
     // The placement found, told for the options to show next.
-    QRect found;
-    const QMetaObject::Connection watch =
-        connect(&real->sequencer, &PlaybackSequencer::placementFound, this,
-                [&found](const MoviePlacement& placement) {
-                    found =
-                        QRect(placement.showX, placement.showY, placement.sizeX, placement.sizeY);
-                });
-    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
+    const PlacementWatch placement(real->sequencer);
     play(Fixture(kind));
     QCOMPARE(real->show.PlaybackState(), Playing);
     QVERIFY(real->stage.isVisible());
     QCOMPARE(real->stage.Panel1->geometry(), movieArea);
-    QCOMPARE(found, movieArea);
+    QCOMPARE(placement.found(), movieArea);
     // Pixels of the picture inside the movie area, black around it.
     const QPoint inside = movieArea.topLeft() + QPoint(3, 3);
     QTRY_VERIFY_WITH_TIMEOUT(ShownImage(&real->stage).pixelColor(inside) != QColor(Qt::black),

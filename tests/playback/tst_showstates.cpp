@@ -8,9 +8,9 @@
 #include "playback/sequencer.h"
 #include "support/doubledstage.h"
 #include "support/modal.h"
+#include "support/placementwatch.h"
 #include "support/testenv.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -285,14 +285,7 @@ void TestShowStates::largeMovieUnderMovieAuto() {
         }
     });
     // The placement found, told for the options to show next.
-    QRect found;
-    const QMetaObject::Connection watch =
-        connect(&doubled_->sequencer, &PlaybackSequencer::placementFound, this,
-                [&found](const MoviePlacement& placement) {
-                    found =
-                        QRect(placement.showX, placement.showY, placement.sizeX, placement.sizeY);
-                });
-    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
+    const PlacementWatch placement(doubled_->sequencer);
     doubled_->sequencer.MoviePlay(Movie);
     if (!reported)
         ClearModalActions();
@@ -300,7 +293,7 @@ void TestShowStates::largeMovieUnderMovieAuto() {
     QCOMPARE(doubled_->show.PlaybackState(), Playing);
     QCOMPARE(doubled_->stage.Panel1->geometry(), shown);
     QCOMPARE(doubled_->player.displayRectSet(), QRect(QPoint(0, 0), shown.size()));
-    QCOMPARE(found, shown);
+    QCOMPARE(placement.found(), shown);
 }
 
 void TestShowStates::everyChangeIsAnnounced() {
