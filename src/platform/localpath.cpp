@@ -147,8 +147,12 @@ bool HoldsNameBytes(const QString& path) {
 }
 
 QString PathFromUrl(const QUrl& url) {
+    // Decoded as far as Qt goes, a literal percent sign stays "%25" and a byte that is not UTF-8
+    // stays percent-encoded, so the text's UTF-8 with its escapes decoded is the name's bytes. Qt's
+    // fully encoded form would be shorter, but it loses half of a noncharacter beyond the first
+    // plane.
     const QByteArray bytes =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        QByteArray::fromPercentEncoding(url.path(QUrl::PrettyDecoded).toUtf8());
     if (std::ranges::any_of(bytes, IsControlByte))
         return {};
     return PathFromBytes(bytes);

@@ -78,8 +78,14 @@ void TestLocalPath::dropUrlGivesTheBytes() {
     const QUrl url = QUrl::fromEncoded("file:///tmp/%FF%FE-caf%E9%20x.avi");
     QVERIFY(url.isLocalFile());
     QCOMPARE(BytesOfPath(PathFromUrl(url)), QByteArray("/tmp/\xFF\xFE-caf\xE9 x.avi"));
-    const QString utf8Name = QStringLiteral("/tmp/番組 1.avi");
-    QCOMPARE(PathFromUrl(QUrl::fromLocalFile(utf8Name)), utf8Name);
+    // Qt writes a character beyond the first plane that ends in FFFE or FFFF (a noncharacter, yet
+    // a valid name) as half of it when it percent-encodes a path.
+    for (const char* name :
+         {"/tmp/番組 1.avi", "/tmp/\xF0\xBF\xBF\xBF/)", "/tmp/\xF4\x8F\xBF\xBE.avi"}) {
+        const QString utf8Name = QString::fromUtf8(name);
+        QCOMPARE(PathFromUrl(QUrl::fromLocalFile(utf8Name)), utf8Name);
+        QCOMPARE(PathFromUrl(QUrl(QStringLiteral("file://") + utf8Name)), utf8Name);
+    }
 }
 
 void TestLocalPath::urlWithAControlByteGivesNoPath_data() {
