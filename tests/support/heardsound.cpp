@@ -3,6 +3,7 @@
 #include "pulseserver.h"
 
 #include <QProcess>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,10 @@ constexpr int Rate = 48000;
 constexpr int WindowSamples = Rate / 100; // 10 ms
 // About -40 dBFS: quieter than any tone of the fixtures, louder than the null sink's silence.
 constexpr int SilentPeak = 328;
+// The monitor delivers every 10 ms; a sample that arrives more than LostAfterMs after its time
+// was lost on the way, and the recording takes up again DeliveryMs before its arrival.
+constexpr double LostAfterMs = 80;
+constexpr double DeliveryMs = 10;
 
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(
@@ -56,6 +61,8 @@ struct HeardSound::Recording {
     // The steady time of the first sample: the earliest that the arrival of any data allows (data
     // arrives after it is played, never before).
     double firstSampleMs = std::numeric_limits<double>::max();
+    // The recording lost while the recorder fell behind, filled with silence.
+    double lostMs = 0;
 
     void run(const QString& source) {
         QProcess parec;
@@ -85,6 +92,17 @@ struct HeardSound::Recording {
             pending.remove(0, whole * 2);
             firstSampleMs = std::min(firstSampleMs,
                                      arrived - 1000.0 * static_cast<double>(samples.size()) / Rate);
+            // A recorder that falls behind on a loaded machine loses what the server could not
+            // keep for it; the rest would then be timed early. What arrived late by more than
+            // a delivery's jitter is a loss, heard as silence, so that later samples keep their
+            // time.
+            const double endMs =
+                firstSampleMs + 1000.0 * static_cast<double>(samples.size()) / Rate;
+            if (arrived - endMs > LostAfterMs) {
+                const auto lost = static_cast<size_t>((arrived - endMs - DeliveryMs) * Rate / 1000);
+                samples.insert(samples.end(), lost, 0);
+                lostMs += 1000.0 * static_cast<double>(lost) / Rate;
+            }
             started = true;
         }
         parec.kill();
@@ -111,6 +129,8 @@ std::unique_ptr<HeardSound> HeardSound::start(const TestPulseServer&, QString* f
 HeardSound::~HeardSound() {
     recording_->stopping = true;
     recording_->thread.join();
+    if (recording_->lostMs > 0)
+        qInfo("The recording lost %.0f ms while it fell behind.", recording_->lostMs);
 }
 
 QList<Stretch<int>> HeardSound::pitches(const QList<int>& asked, double minimumMs) const {
