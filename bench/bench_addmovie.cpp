@@ -10,6 +10,7 @@
 #include "playlist/movsetup.h"
 #include "support/fixtures.h"
 #include "support/median.h"
+#include "support/mixerdouble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
 
     TMovSetup movSetup;
     TBlankSet blankSet;
-    TMovieList list(movSetup, blankSet);
+    TMovieList list(movSetup, blankSet, UnopenedMixer());
     list.show();
     std::vector<double> ours;
     std::vector<double> reference;

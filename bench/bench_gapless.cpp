@@ -14,6 +14,7 @@
 #include "playlist/playlistrun.h"
 #include "support/fixtures.h"
 #include "support/median.h"
+#include "support/mixerdouble.h"
 #include "support/playerstage.h"
 #include "support/seencolour.h"
 #include "support/shownimage.h"
@@ -41,7 +42,7 @@ using Seen = SeenColour;
 
 // One run; prints the gaps of its changes.
 void measureRun(PlayerStage& real, int factor) {
-    PlaylistRun run(real.show, real.sequencer, real.stage);
+    PlaylistRun run(real.show, real.sequencer, real.stage, UnopenedMixer());
     const QSize size(160 * factor, 120 * factor);
     const QPoint at((320 - size.width()) / 2, (240 - size.height()) / 2);
     QList<PlaylistItem> rows;

@@ -16,6 +16,7 @@
 #include "support/heardasseen.h"
 #include "support/heardsound.h"
 #include "support/median.h"
+#include "support/mixerdouble.h"
 #include "support/playerstage.h"
 #include "support/pulseserver.h"
 #include "support/testenv.h"
@@ -116,7 +117,7 @@ void playCues(StageColours& colours, const QString& movie) {
 void playRun(StageColours& colours, const QString& movie) {
     PlayerSettings.KeyWait = false;
     PlayerStage real;
-    PlaylistRun run(real.show, real.sequencer, real.stage);
+    PlaylistRun run(real.show, real.sequencer, real.stage, UnopenedMixer());
     const QList<PlaylistItem> rows(starts(), NewMovieItem(movie, 1800, QSize(160, 120),
                                                           QSize(320, 240), QPoint(0, 0), 100, 100));
     bool finished = false;

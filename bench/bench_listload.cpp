@@ -7,6 +7,7 @@
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 #include "support/median.h"
+#include "support/mixerdouble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
 
     TMovSetup movSetup;
     TBlankSet blankSet;
-    TMovieList list(movSetup, blankSet);
+    TMovieList list(movSetup, blankSet, UnopenedMixer());
     list.show();
     QCoreApplication::processEvents();
     std::vector<double> loads;

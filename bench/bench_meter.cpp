@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     TestEnvironment settings;
     // The output stage with its own master gain: the meter reads Kestrune's own sound.
     OutputMixerDevices stage{QString()};
-    UseMixerDevices devices(&stage);
+    TMixer mixer{stage};
     const QString path = BenchmarkMovie(
         "Level meter",
         QStringLiteral("factor 1; %1 playbacks, meter shown every other second").arg(Runs));
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
         return 1;
     ShowState show;
     TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
-    if (!MixerState.MixerReady || !MixerState.PeakControlId)
+    TMeterWindow meter(show, analysis, mixer);
+    if (!mixer.state().MixerReady || !mixer.state().PeakControlId)
         qFatal("the output stage offers no peak meter");
     meter.N1ms->trigger();
     if (!meter.Volflag)

@@ -16,6 +16,7 @@
 #include "playlist/playlistitem.h"
 #include "playlist/playlistrun.h"
 #include "support/fixtures.h"
+#include "support/mixerdouble.h"
 #include "support/playerstage.h"
 #include "support/resident.h"
 #include "support/testenv.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
 
     PlayerStage real;
     auto& [show, stage, player, sequencer] = real;
-    PlaylistRun run(show, sequencer, stage);
+    PlaylistRun run(show, sequencer, stage, UnopenedMixer());
     const PlaylistItem row =
         NewMovieItem(movie, RowLengthMs, QSize(160, 120), QSize(160, 120), QPoint(80, 60), 75, 75);
     const QList<PlaylistItem> rows(count, row);

@@ -84,14 +84,11 @@ TMainWin::~TMainWin() = default;
 
 void TMainWin::attach(const MainWinParts& parts) {
     parts_.emplace(parts);
-    // The playlist window comes back when a run it started is over.
-    connect(
-        &parts.run, &PlaylistRun::finished, this,
-        [this] {
-            if (std::exchange(reopenPlaylist_, false))
-                List1Click();
-        },
-        Qt::QueuedConnection);
+}
+
+void TMainWin::runFinished() {
+    if (std::exchange(reopenPlaylist_, false))
+        List1Click();
 }
 
 void TMainWin::MoviePlay(const QString& path) {

@@ -51,6 +51,8 @@ public:
     void openFile(const QString& path);
     // Set when the main window has closed: the program is ending and no dialog may open again.
     bool ending() const { return ending_; }
+    // A playlist run is over: the playlist window comes back when the run was started from it.
+    void runFinished();
 
     void Open1Click();
     void Info1Click();

@@ -88,12 +88,14 @@ public:
     MprisPlayer(QObject* parent, ShowState& show, PlaybackSequencer& sequencer, TMainWin& main)
         : QDBusAbstractAdaptor(parent), show_(show), sequencer_(sequencer), main_(main) {
         connect(&show_, &ShowState::playbackStateChanged, this, &MprisPlayer::announce);
-        connect(&sequencer_, &PlaybackSequencer::movieChanged, this, [this] {
-            ++track_;
-            lengthMs_ = 0;
-            announce();
-        });
         announced_ = current();
+    }
+
+    // Another movie is the current one: it is another track, its length not yet known.
+    void newMovie() {
+        ++track_;
+        lengthMs_ = 0;
+        announce();
     }
 
     bool yes() const { return true; }
@@ -267,7 +269,7 @@ MprisService::MprisService(ShowState& show, PlaybackSequencer& sequencer, TMainW
                            QObject* parent)
     : QObject(parent) {
     new MprisRoot(this, main);
-    new MprisPlayer(this, show, sequencer, main);
+    player_ = new MprisPlayer(this, show, sequencer, main);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCDebug(lcApp) << "no session bus:" << bus.lastError().message();
@@ -288,6 +290,10 @@ MprisService::MprisService(ShowState& show, PlaybackSequencer& sequencer, TMainW
         }
     }
     qCDebug(lcApp) << "MPRIS player on the session bus as" << busName_;
+}
+
+void MprisService::movieChanged() {
+    player_->newMovie();
 }
 
 MprisService::~MprisService() {

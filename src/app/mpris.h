@@ -6,6 +6,7 @@
 class PlaybackSequencer;
 class ShowState;
 class TMainWin;
+class MprisPlayer;
 
 // Where Kestrune's player lies on the session bus. The bus name is the one a second start on
 // the same display looks for; a Kestrune that finds it taken (one on another display, or a start
@@ -40,7 +41,12 @@ public:
     // The bus name it answers under; empty without a session bus.
     QString busName() const { return busName_; }
 
+public Q_SLOTS:
+    // The sequencer's current movie changed: a new track for the bus's listeners.
+    void movieChanged();
+
 private:
+    MprisPlayer* player_ = nullptr;
     bool registered_ = false;
     QString busName_;
 };

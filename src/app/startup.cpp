@@ -13,6 +13,7 @@
 #include "app/singleinstance.h"
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
+#include "audio/mixer.h"
 #include "core/formfont.h"
 #include "core/keeponscreen.h"
 #include "core/log.h"
@@ -21,6 +22,7 @@
 #include "platform/allocator.h"
 #include "platform/displayreach.h"
 #include "platform/mediaplayer.h"
+#include "platform/outputmixer.h"
 #include "platform/qtstate.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
@@ -46,29 +48,43 @@ void PrepareEnvironment() {
 }
 
 KestruneWindows::KestruneWindows(const QStringList& arguments)
+    : KestruneWindows(arguments, OutputMixer()) {}
+
+KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& mixerDevices)
     : dialogsOnScreen_(std::make_unique<DialogsOnScreen>()),
       offTelevision_(std::make_unique<WindowsOffTelevision>()) {
     qApp->installEventFilter(dialogsOnScreen_.get());
     qApp->installEventFilter(offTelevision_.get());
     main_ = std::make_unique<TMainWin>(arguments);
+    mixer_ = std::make_unique<TMixer>(mixerDevices);
     stage_ = std::make_unique<TBlackWin>(show_);
     options_ = std::make_unique<TOptionWin>();
     about_ = std::make_unique<TAboutBox>();
     info_ = std::make_unique<Tinfo>();
     blankSet_ = std::make_unique<TBlankSet>();
     movSetup_ = std::make_unique<TMovSetup>();
-    playlist_ = std::make_unique<TMovieList>(*movSetup_, *blankSet_);
+    playlist_ = std::make_unique<TMovieList>(*movSetup_, *blankSet_, *mixer_);
     analysis_ = std::make_unique<TAnalyzeWin>();
-    meter_ = std::make_unique<TMeterWindow>(show_, *analysis_, main_.get());
+    meter_ = std::make_unique<TMeterWindow>(show_, *analysis_, *mixer_, main_.get());
     openInfo_ = std::make_unique<TOpenInfo>(playlist_.get());
     sequencer_ = std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_);
-    run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_);
+    run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_, *mixer_);
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
-    connectParts();
     mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *main_);
+    connectParts();
 }
 
 void KestruneWindows::connectParts() {
+    // The stage's start/stop input: a key or a left press starts, stops or releases the movie.
+    QObject::connect(stage_.get(), &TBlackWin::startStop, sequencer_.get(),
+                     &PlaybackSequencer::StageStartStop);
+    // The playlist window comes back after a run it started, once the run has let go of the
+    // stage.
+    QObject::connect(run_.get(), &PlaylistRun::finished, main_.get(), &TMainWin::runFinished,
+                     Qt::QueuedConnection);
+    // Listeners on the session bus hear of each new movie.
+    QObject::connect(sequencer_.get(), &PlaybackSequencer::movieChanged, mpris_.get(),
+                     &MprisService::movieChanged);
     // The end of a play ends an armed analysis.
     QObject::connect(sequencer_.get(), &PlaybackSequencer::playEnded, meter_.get(),
                      &TMeterWindow::playEnded);
@@ -115,6 +131,7 @@ KestruneWindows::~KestruneWindows() {
     about_.reset();
     options_.reset();
     stage_.reset();
+    mixer_.reset();
     main_.reset();
 }
 

@@ -16,6 +16,8 @@ class TBlackWin;
 class TBlankSet;
 class TMainWin;
 class TMeterWindow;
+class TMixer;
+class MixerDeviceList;
 class TMovieList;
 class TMovSetup;
 class TOpenInfo;
@@ -27,14 +29,16 @@ class Tinfo;
 // device pixels (no high-DPI or user scaling), so 640 x 480 means 640 x 480 pixels.
 void PrepareEnvironment();
 
-// The program's long-lived parts: the show's state, the eleven windows, the sequencer that plays
-// a movie on the stage and the playlist run. The main window comes first, since it loads the
-// settings; each part is handed the others it needs, and the signals between them are connected
+// The program's long-lived parts: the show's state, the eleven windows, the mixer, the sequencer
+// that plays a movie on the stage and the playlist run. The main window comes first, since it loads
+// the settings; each part is handed the others it needs, and the signals between them are connected
 // here and nowhere else. Destroyed in the reverse order, so every destruction handler runs (the
 // meter stores its settings and closes the mixer).
 class KestruneWindows {
 public:
     explicit KestruneWindows(const QStringList& arguments);
+    // The mixer over these devices in place of the output stage's.
+    KestruneWindows(const QStringList& arguments, MixerDeviceList& mixerDevices);
     ~KestruneWindows();
     KestruneWindows(const KestruneWindows&) = delete;
     KestruneWindows& operator=(const KestruneWindows&) = delete;
@@ -49,6 +53,7 @@ public:
     TBlankSet& blankSet() { return *blankSet_; }
     TMovSetup& movSetup() { return *movSetup_; }
     TMeterWindow& meter() { return *meter_; }
+    TMixer& mixer() { return *mixer_; }
     TAnalyzeWin& analysis() { return *analysis_; }
     TOpenInfo& openInfo() { return *openInfo_; }
     PlaybackSequencer& sequencer() { return *sequencer_; }
@@ -62,6 +67,9 @@ private:
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
     std::unique_ptr<WindowsOffTelevision> offTelevision_;
     std::unique_ptr<TMainWin> main_;
+    // The one mixer: opened and closed by the meter, its volumes set by the playlist window and
+    // the run.
+    std::unique_ptr<TMixer> mixer_;
     std::unique_ptr<TBlackWin> stage_;
     std::unique_ptr<TOptionWin> options_;
     std::unique_ptr<TAboutBox> about_;

@@ -34,10 +34,10 @@ QString percentText(int64_t percent) {
 
 } // namespace
 
-TMeterWindow::TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget* mainWindow,
-                           QWidget* parent)
+TMeterWindow::TMeterWindow(ShowState& show, TAnalyzeWin& analysis, TMixer& mixer,
+                           const QWidget* mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), show_(show), analysis_(analysis),
-      mainWindow_(mainWindow) {
+      mixer_(mixer), mainWindow_(mainWindow) {
     setupUi(this);
     ApplyFormFont(this, 12);
     for (QLabel* heading : {Label1, Label2})
@@ -109,7 +109,7 @@ TMeterWindow::TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget
     });
 
     // The mixer first: a failed set-up hides the window, which is hidden already.
-    if (!OpenMixer())
+    if (!mixer_.OpenMixer())
         hide();
     LoadMeterSettings(Interval, Volflag);
     for (const auto& [item, interval] : items) {
@@ -121,7 +121,7 @@ TMeterWindow::TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget
 }
 
 TMeterWindow::~TMeterWindow() {
-    CloseMixer();
+    mixer_.CloseMixer();
     try {
         SaveMeterSettings(Interval, Volflag);
     } catch (const SettingsKeyError&) {
@@ -175,15 +175,16 @@ void TMeterWindow::TimerTimer(std::optional<int64_t> dueSteadyNs, bool moreFollo
 }
 
 void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
-    if (!MixerState.MixerReady || !MixerState.PeakControlId)
+    if (!mixer_.state().MixerReady || !mixer_.state().PeakControlId)
         return;
-    const std::optional<PeakLevels> peaks = ReadPeakLevels(dueSteadyNs);
+    const std::optional<PeakLevels> peaks = mixer_.ReadPeakLevels(dueSteadyNs);
     if (!peaks)
         return;
-    const VolumeCorrection correction = ReadVolumeCorrection(Volflag);
-    const ChannelLevel left = LeftChannelLevel(peaks->left, MixerState.PeakRange, correction);
+    const VolumeCorrection correction = mixer_.ReadVolumeCorrection(Volflag);
+    const ChannelLevel left = LeftChannelLevel(peaks->left, mixer_.state().PeakRange, correction);
     litLeft_ = left.segments;
-    const ChannelLevel right = RightChannelLevel(peaks->right, MixerState.PeakRange, correction);
+    const ChannelLevel right =
+        RightChannelLevel(peaks->right, mixer_.state().PeakRange, correction);
 
     if (CountLevel(analysis_.LevelHistogram, show_.AnalysisArmed(), show_.MovieActive(),
                    left.percent, right.percent) == LevelCount::OutOfRange &&
@@ -206,23 +207,23 @@ void TMeterWindow::sampleLevels(std::optional<int64_t> dueSteadyNs) {
 }
 
 void TMeterWindow::RefreshVolumeDisplay() {
-    MasterVol->setValue(100 - GetMasterVolume());
-    WaveVol->setValue(100 - GetWaveVolume());
+    MasterVol->setValue(100 - mixer_.GetMasterVolume());
+    WaveVol->setValue(100 - mixer_.GetWaveVolume());
     MVol->setText(percentText(100 - MasterVol->value()));
     WVol->setText(percentText(100 - WaveVol->value()));
 }
 
 void TMeterWindow::MasterVolScroll(int position) {
-    if (!MixerState.MixerReady)
+    if (!mixer_.state().MixerReady)
         return;
-    SetMasterVolume(100 - position);
+    mixer_.SetMasterVolume(100 - position);
     MVol->setText(percentText(100 - position));
 }
 
 void TMeterWindow::WaveVolScroll(int position) {
-    if (!MixerState.MixerReady)
+    if (!mixer_.state().MixerReady)
         return;
-    SetWaveVolume(100 - position);
+    mixer_.SetWaveVolume(100 - position);
     WVol->setText(percentText(100 - position));
 }
 

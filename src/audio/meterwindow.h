@@ -12,6 +12,7 @@ class QAction;
 class QMenu;
 class ShowState;
 class TAnalyzeWin;
+class TMixer;
 
 // The level meter: the live left and right output levels as bars of nine segments with their held
 // maxima, and the master and wave volume bars. A timer samples the mixer's peak meter while the
@@ -22,8 +23,8 @@ class TMeterWindow : public QWidget, public Ui::TMeterWindow {
 public:
     // Sets up the mixer and loads the interval and the volume correction. The meter opens beside
     // the main window when there is one, and shows an analysis's result in its window.
-    TMeterWindow(ShowState& show, TAnalyzeWin& analysis, const QWidget* mainWindow = nullptr,
-                 QWidget* parent = nullptr);
+    TMeterWindow(ShowState& show, TAnalyzeWin& analysis, TMixer& mixer,
+                 const QWidget* mainWindow = nullptr, QWidget* parent = nullptr);
     // Closes the mixer and stores the interval and the volume correction.
     ~TMeterWindow() override;
 
@@ -74,6 +75,7 @@ private:
 
     ShowState& show_;
     TAnalyzeWin& analysis_;
+    TMixer& mixer_;
     const QWidget* mainWindow_;
     std::array<TShape*, 9> leftBar_{};
     std::array<TShape*, 9> rightBar_{};

@@ -2,10 +2,6 @@
 
 #include "audio/mixerrules.h"
 #include "core/errorreport.h"
-#include "platform/outputmixer.h"
-
-TMixerState MixerState;
-MixerDeviceList* MixerDevices = &OutputMixer();
 
 namespace {
 
@@ -35,7 +31,8 @@ bool setUpFailed() {
 
 // Takes the peak meter (when the line has one) and the volume of a wave-out line. False when the
 // volume control is missing.
-bool takeWaveOutLine(MixerDevice& device, const MixerLine& line, PeakLine kind) {
+bool takeWaveOutLine(TMixerState& MixerState, MixerDevice& device, const MixerLine& line,
+                     PeakLine kind) {
     const std::optional<MixerControl> peak = device.lineControl(line.lineId, MixerControlPeakMeter);
     // A meter without a positive full scale gives no level; it counts as missing.
     const int32_t range = peak ? PeakRangeOf(peak->bounds, kind) : 0;
@@ -55,7 +52,7 @@ bool takeWaveOutLine(MixerDevice& device, const MixerLine& line, PeakLine kind) 
     return true;
 }
 
-bool findControls(MixerDevice& device, uint32_t destinations) {
+bool findControls(TMixerState& MixerState, MixerDevice& device, uint32_t destinations) {
     for (uint32_t d = 0; d < destinations; ++d) {
         const std::optional<MixerLine> line = device.destinationLine(d);
         if (!line)
@@ -70,27 +67,27 @@ bool findControls(MixerDevice& device, uint32_t destinations) {
             MixerState.MasterLaw = master->law;
         }
         if (line->targetType == MixerTargetWaveOut &&
-            !takeWaveOutLine(device, *line, PeakLine::Destination))
+            !takeWaveOutLine(MixerState, device, *line, PeakLine::Destination))
             return false;
         for (uint32_t s = 0; s < line->connections; ++s) {
             const std::optional<MixerLine> source = device.sourceLine(d, s);
             if (!source)
                 return false;
             if (source->targetType == MixerTargetWaveOut &&
-                !takeWaveOutLine(device, *source, PeakLine::Source))
+                !takeWaveOutLine(MixerState, device, *source, PeakLine::Source))
                 return false;
         }
     }
     return true;
 }
 
-uint32_t readRaw(const std::optional<MixerId>& control) {
+uint32_t readRaw(const TMixerState& MixerState, const std::optional<MixerId>& control) {
     if (!MixerState.MixerHandle || !control)
         return 0;
     return MixerState.MixerHandle->unsignedValue(*control).value_or(0);
 }
 
-void writeRaw(const std::optional<MixerId>& control, uint32_t value) {
+void writeRaw(TMixerState& MixerState, const std::optional<MixerId>& control, uint32_t value) {
     if (!MixerState.MixerHandle || !control)
         return;
     if (!MixerState.MixerHandle->unsignedValue(*control))
@@ -100,11 +97,13 @@ void writeRaw(const std::optional<MixerId>& control, uint32_t value) {
 
 } // namespace
 
-bool OpenMixer() {
+TMixer::TMixer(MixerDeviceList& devices) : devices_(devices) {}
+
+TMixer::~TMixer() = default;
+
+bool TMixer::OpenMixer() {
     MixerState = {};
-    if (!MixerDevices)
-        return setUpFailed();
-    MixerDeviceList& devices = *MixerDevices;
+    MixerDeviceList& devices = devices_;
 
     std::optional<uint32_t> chosen;
     uint32_t most = 0;
@@ -125,16 +124,16 @@ bool OpenMixer() {
     if (!device)
         return setUpFailed();
     MixerState.MixerHandle = std::move(device->handle);
-    if (!findControls(*MixerState.MixerHandle, device->caps.destinations))
+    if (!findControls(MixerState, *MixerState.MixerHandle, device->caps.destinations))
         return setUpFailed();
     return true;
 }
 
-void CloseMixer() {
+void TMixer::CloseMixer() {
     MixerState.MixerHandle.reset();
 }
 
-std::optional<PeakLevels> ReadPeakLevels(std::optional<int64_t> atSteadyNs) {
+std::optional<PeakLevels> TMixer::ReadPeakLevels(std::optional<int64_t> atSteadyNs) {
     if (!MixerState.MixerHandle || !MixerState.PeakControlId)
         return std::nullopt;
     MixerDevice& device = *MixerState.MixerHandle;
@@ -146,31 +145,33 @@ std::optional<PeakLevels> ReadPeakLevels(std::optional<int64_t> atSteadyNs) {
     return PeakLevels{(*values)[0], (*values)[1]};
 }
 
-uint32_t ReadMasterRaw() {
-    return readRaw(MixerState.MasterControlId);
+uint32_t TMixer::ReadMasterRaw() const {
+    return readRaw(MixerState, MixerState.MasterControlId);
 }
 
-uint32_t ReadWaveRaw() {
-    return readRaw(MixerState.WaveControlId);
+uint32_t TMixer::ReadWaveRaw() const {
+    return readRaw(MixerState, MixerState.WaveControlId);
 }
 
-void WriteMasterRaw(uint32_t value) {
-    writeRaw(MixerState.MasterControlId, value);
+void TMixer::WriteMasterRaw(uint32_t value) {
+    writeRaw(MixerState, MixerState.MasterControlId, value);
 }
 
-void WriteWaveRaw(uint32_t value) {
-    writeRaw(MixerState.WaveControlId, value);
+void TMixer::WriteWaveRaw(uint32_t value) {
+    writeRaw(MixerState, MixerState.WaveControlId, value);
 }
 
 namespace {
 
-std::vector<uint32_t> readChannels(const std::optional<MixerId>& control) {
+std::vector<uint32_t> readChannels(const TMixerState& MixerState,
+                                   const std::optional<MixerId>& control) {
     if (!MixerState.MixerHandle || !control)
         return {};
     return MixerState.MixerHandle->channelValues(*control);
 }
 
-bool writeChannels(const std::optional<MixerId>& control, const std::vector<uint32_t>& values) {
+bool writeChannels(TMixerState& MixerState, const std::optional<MixerId>& control,
+                   const std::vector<uint32_t>& values) {
     if (!MixerState.MixerHandle || !control || values.empty())
         return false;
     return MixerState.MixerHandle->setChannelValues(*control, values);
@@ -178,16 +179,17 @@ bool writeChannels(const std::optional<MixerId>& control, const std::vector<uint
 
 } // namespace
 
-VolumeSnapshot TakeVolumes() {
-    return {readChannels(MixerState.MasterControlId), readChannels(MixerState.WaveControlId)};
+VolumeSnapshot TMixer::TakeVolumes() const {
+    return {readChannels(MixerState, MixerState.MasterControlId),
+            readChannels(MixerState, MixerState.WaveControlId)};
 }
 
-void GiveBackVolumes(const VolumeSnapshot& volumes) {
-    writeChannels(MixerState.MasterControlId, volumes.master);
-    writeChannels(MixerState.WaveControlId, volumes.wave);
+void TMixer::GiveBackVolumes(const VolumeSnapshot& volumes) {
+    writeChannels(MixerState, MixerState.MasterControlId, volumes.master);
+    writeChannels(MixerState, MixerState.WaveControlId, volumes.wave);
 }
 
-VolumeCorrection ReadVolumeCorrection(bool on) {
+VolumeCorrection TMixer::ReadVolumeCorrection(bool on) const {
     return {on,
             ReadMasterRaw(),
             ReadWaveRaw(),
@@ -197,18 +199,18 @@ VolumeCorrection ReadVolumeCorrection(bool on) {
             MixerState.WaveLaw};
 }
 
-int GetMasterVolume() {
+int TMixer::GetMasterVolume() const {
     return RawToPercent(ReadMasterRaw(), MixerState.MasterMax);
 }
 
-int GetWaveVolume() {
+int TMixer::GetWaveVolume() const {
     return RawToPercent(ReadWaveRaw(), MixerState.WaveMax);
 }
 
-void SetMasterVolume(int percent) {
+void TMixer::SetMasterVolume(int percent) {
     WriteMasterRaw(PercentToRaw(percent, MixerState.MasterMax));
 }
 
-void SetWaveVolume(int percent) {
+void TMixer::SetWaveVolume(int percent) {
     WriteWaveRaw(PercentToRaw(percent, MixerState.WaveMax));
 }

@@ -13,7 +13,6 @@ PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlac
     : QObject(parent), show_(show), player_(player), stage_(stage) {
     connect(&player_, &MediaDevice::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
     connect(&player_, &MediaDevice::OnOpened, this, &PlaybackSequencer::movieOpened);
-    connect(&stage_, &TBlackWin::startStop, this, &PlaybackSequencer::StageStartStop);
     // A blank is black, also right after a movie.
     connect(&show_, &ShowState::playbackStateChanged, this, [this](TPlaybackState state) {
         if (state != BlankHeld)

@@ -50,7 +50,8 @@ constexpr int StoredNameRole = Qt::UserRole + 2;
 
 } // namespace
 
-TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent)
+TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& mixer,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -60,7 +61,7 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent
                  [this] { return CreateSaveDialog(this, SaveFilter, QStringLiteral("KSX")); }),
       LoadDialog(QStringLiteral("LoadDialog"),
                  [this] { return CreateOpenDialog(this, LoadFilter); }),
-      movSetup_(movSetup), blankSet_(blankSet) {
+      movSetup_(movSetup), blankSet_(blankSet), mixer_(mixer) {
     setupUi(this);
     ApplyFormFont(this, 12);
     ApplyFormFont(ListView, 15);
@@ -326,7 +327,7 @@ void TMovieList::probed(quint64 open) {
             ShowListError(MovieTooLarge);
         const int32_t lengthMs = MediaPlayer->Length();
         setRow(item, NewMovieItem(path, lengthMs, natural, placement.shown, placement.position,
-                                  GetMasterVolume(), GetWaveVolume()));
+                                  mixer_.GetMasterVolume(), mixer_.GetWaveVolume()));
         addToTotalTime(lengthMs);
         MediaPlayer->Close();
         if (appended)

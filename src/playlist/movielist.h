@@ -21,6 +21,7 @@ class ListViewRows;
 class RunRows;
 class TMovSetup;
 class TBlankSet;
+class TMixer;
 
 // The playlist window. The rows of the playlist live in its list view and nowhere else, for as
 // long as the program runs: each row holds a caption and its sub-item texts, the first six shown
@@ -34,8 +35,10 @@ class TBlankSet;
 class TMovieList : public QDialog, public Ui::TMovieList {
     Q_OBJECT
 public:
-    // Edits a movie row in the movie item dialog and a blank in the blank dialog.
-    TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, QWidget* parent = nullptr);
+    // Edits a movie row in the movie item dialog and a blank in the blank dialog; a movie added
+    // takes the mixer's volumes.
+    TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& mixer,
+               QWidget* parent = nullptr);
     ~TMovieList() override;
 
     // The playing time of the whole playlist in milliseconds, 0 at start.
@@ -135,6 +138,7 @@ private:
 
     TMovSetup& movSetup_;
     TBlankSet& blankSet_;
+    const TMixer& mixer_;
     TRowDrag* rowDrag_ = nullptr;
     ListViewRows* runRows_ = nullptr;
     std::optional<quint64> startRow_;

@@ -10,9 +10,9 @@
 #include <chrono>
 
 PlaylistRun::PlaylistRun(ShowState& show, PlaybackSequencer& sequencer, TBlackWin& stage,
-                         QObject* parent)
-    : QObject(parent), show_(show), sequencer_(sequencer), stage_(stage), blankTimer_(this),
-      rowOverTimer_(this) {
+                         TMixer& mixer, QObject* parent)
+    : QObject(parent), show_(show), sequencer_(sequencer), stage_(stage), mixer_(mixer),
+      blankTimer_(this), rowOverTimer_(this) {
     blankTimer_.setObjectName(QStringLiteral("blankTimer"));
     blankTimer_.setSingleShot(true);
     blankTimer_.setTimerType(Qt::PreciseTimer);
@@ -53,7 +53,7 @@ bool PlaylistRun::start(RunRows& rows, std::optional<quint64> from) {
     if (!savedVolumes_) {
         // Raw and channel by channel, so the system gets back exactly the volume it had, not the
         // nearest whole percent.
-        savedVolumes_ = std::make_unique<VolumeSnapshot>(TakeVolumes());
+        savedVolumes_ = std::make_unique<VolumeSnapshot>(mixer_.TakeVolumes());
     }
     blankTimer_.stop();
     rowOverTimer_.stop();
@@ -107,8 +107,8 @@ void PlaylistRun::rowsEdited() {
 
 void PlaylistRun::playMovie(const PlaylistItem& item) {
     const MovieRowValues values = MovieRowValuesOf(item);
-    SetMasterVolume(values.masterVolume);
-    SetWaveVolume(values.waveVolume);
+    mixer_.SetMasterVolume(values.masterVolume);
+    mixer_.SetWaveVolume(values.waveVolume);
     Q_EMIT volumesChanged();
     const quint64 row = rowsPlayed_;
     sequencer_.MoviePlay(item.caption,
@@ -185,7 +185,7 @@ void PlaylistRun::end() {
     if (show_.PlaybackState() == BlankHeld)
         show_.setPlaybackState(Idle);
     if (savedVolumes_) {
-        GiveBackVolumes(*savedVolumes_);
+        mixer_.GiveBackVolumes(*savedVolumes_);
         savedVolumes_.reset();
         Q_EMIT volumesChanged();
     }

@@ -12,6 +12,7 @@
 
 class PlaybackSequencer;
 class TBlackWin;
+class TMixer;
 struct VolumeSnapshot;
 
 // Plays a playlist once on the stage, from its first row to its last: each movie with the
@@ -43,7 +44,8 @@ public:
     };
     Q_ENUM(Step)
 
-    PlaylistRun(ShowState& show, PlaybackSequencer& sequencer, TBlackWin& stage,
+    // Sets each row's volumes on the mixer and gives the ones found back at the run's end.
+    PlaylistRun(ShowState& show, PlaybackSequencer& sequencer, TBlackWin& stage, TMixer& mixer,
                 QObject* parent = nullptr);
     ~PlaylistRun() override;
 
@@ -89,6 +91,7 @@ private:
     ShowState& show_;
     PlaybackSequencer& sequencer_;
     TBlackWin& stage_;
+    TMixer& mixer_;
     RunRows* rows_ = nullptr;
     // The rows of a run handed over as a list.
     std::unique_ptr<FixedRows> fixedRows_;

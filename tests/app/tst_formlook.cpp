@@ -5,14 +5,17 @@
 #include "app/optionwin.h"
 #include "audio/analyzewin.h"
 #include "audio/meterwindow.h"
+#include "audio/mixer.h"
 #include "core/errorwindow.h"
 #include "core/formatduration.h"
 #include "core/formfont.h"
 #include "core/showstate.h"
+#include "platform/outputmixer.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 #include "playlist/playlistitem.h"
+#include "support/mixerdouble.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
 
@@ -40,10 +43,11 @@ namespace {
 struct MadeWindow {
     template <typename Part> Part& keep(std::unique_ptr<Part> part) {
         Part& kept = *part;
-        parts.push_back(std::move(part));
+        parts.push_back(std::shared_ptr<void>(std::move(part)));
         return kept;
     }
-    std::vector<std::unique_ptr<QObject>> parts;
+    // Each with its own deleter, whatever its type.
+    std::vector<std::shared_ptr<void>> parts;
     std::unique_ptr<QWidget> window;
 };
 
@@ -63,7 +67,7 @@ WindowMaker playlistMaker() {
         MadeWindow made;
         TMovSetup& movSetup = made.keep(std::make_unique<TMovSetup>());
         TBlankSet& blankSet = made.keep(std::make_unique<TBlankSet>());
-        made.window = std::make_unique<TMovieList>(movSetup, blankSet);
+        made.window = std::make_unique<TMovieList>(movSetup, blankSet, UnopenedMixer());
         return made;
     };
 }
@@ -74,7 +78,9 @@ WindowMaker meterMaker() {
         MadeWindow made;
         ShowState& show = made.keep(std::make_unique<ShowState>());
         TAnalyzeWin& analysis = made.keep(std::make_unique<TAnalyzeWin>());
-        made.window = std::make_unique<TMeterWindow>(show, analysis);
+        // The program's own mixer, which the meter opens as at start-up.
+        TMixer& mixer = made.keep(std::make_unique<TMixer>(OutputMixer()));
+        made.window = std::make_unique<TMeterWindow>(show, analysis, mixer);
         return made;
     };
 }
@@ -240,7 +246,7 @@ void TestFormLook::listCellsShowWholeValues() {
     QFETCH(int, column);
     QFETCH(int, sub);
     QFETCH(QString, widest);
-    PlaylistWindows windows;
+    PlaylistWindows windows{UnopenedMixer()};
     TMovieList& list = *windows.list;
     PlaylistItem row = NewMovieItem(QStringLiteral("/movies/a.avi"), 2000, QSize(160, 120),
                                     QSize(640, 480), QPoint(0, 0), 75, 75);
@@ -269,7 +275,7 @@ void TestFormLook::listCellsShowWholeValues() {
 
 // The save dialog's filter reads as the form names it, once.
 void TestFormLook::fileDialogsNameEachFilterOnce() {
-    PlaylistWindows windows;
+    PlaylistWindows windows{UnopenedMixer()};
     TMovieList& list = *windows.list;
     const auto shown = [](QFileDialog* dialog) {
         auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

@@ -42,10 +42,10 @@ int litSegments(const TMeterWindow& meter, char side) {
 struct MeterOnMixer {
     TestEnvironment env;
     MixerDouble mixer{{PlainDevice(masterId, waveId, peakId)}};
-    UseMixerDevices use{&mixer};
+    TMixer output{mixer};
     ShowState show;
     TAnalyzeWin analysis;
-    TMeterWindow meter{show, analysis};
+    TMeterWindow meter{show, analysis, output};
 };
 
 } // namespace
@@ -250,7 +250,7 @@ void TestLevelMeter::analysisGraphAndList() {
 
 void TestLevelMeter::meterLayout() {
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     QCOMPARE(meter.windowTitle(), QStringLiteral("Level"));
     QCOMPARE(meter.size(), QSize(141, 215));
     QVERIFY(meter.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -277,7 +277,7 @@ void TestLevelMeter::meterLayout() {
 
 void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     meter.Volflag = false;
     meter.show();
     DoubleControl* peak = mixer.control(0, peakId);
@@ -316,7 +316,9 @@ void TestLevelMeter::tickShowsLevelsAndHoldsMaxima() {
     show.setAnalysisArmed(true);
     show.setMovieActive(true);
     peak->peaks = {0, -32768};
-    MixerState.PeakRange = 16384;
+    // A meter whose full scale is 16384.
+    peak->bounds = MixerBounds::Signed(-16384, 16384);
+    QVERIFY(output.OpenMixer());
     // Ticks while the message is up open no second one (one that opens is closed at once).
     QStringList texts;
     int moreBoxes = 0;
@@ -352,7 +354,7 @@ public:
 
 void TestLevelMeter::unchangedLevelsRedrawNothing() {
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     meter.Volflag = false;
     meter.show();
     QVERIFY(QTest::qWaitForWindowExposed(&meter));
@@ -379,10 +381,10 @@ void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
     mixer.control(0, masterId)->value = 32768;
     mixer.control(0, waveId)->value = 65535;
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
     ShowState show;
     TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    TMeterWindow meter(show, analysis, output);
     meter.show();
     QCOMPARE(meter.MasterVol->value(), 50);
     QCOMPARE(meter.MVol->text(), QStringLiteral("50%"));
@@ -390,13 +392,13 @@ void TestLevelMeter::volumeBarsFollowTheUserAndTheMixer() {
 
     meter.MasterVol->setSliderPosition(30);
     meter.MasterVol->triggerAction(QAbstractSlider::SliderMove);
-    QCOMPARE(GetMasterVolume(), 70);
+    QCOMPARE(output.GetMasterVolume(), 70);
     QCOMPARE(meter.MVol->text(), QStringLiteral("70%"));
 
     // A volume set elsewhere (the playlist, which then tells the meter) shows on the bars, and
     // moving them by program writes nothing more.
     const size_t writes = mixer.writes.size();
-    SetWaveVolume(25);
+    output.SetWaveVolume(25);
     meter.RefreshVolumeDisplay();
     QCOMPARE(meter.WaveVol->value(), 75);
     QCOMPARE(meter.WVol->text(), QStringLiteral("25%"));
@@ -415,7 +417,7 @@ void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu_data() {
 void TestLevelMeter::rightClickAnywhereShowsTheMetersMenu() {
     QFETCH(QString, widget);
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     meter.show();
     QWidget* target = meter.findChild<QWidget*>(widget);
     QVERIFY(target);
@@ -454,12 +456,12 @@ void TestLevelMeter::intervalAndCorrectionSurviveARestart() {
     QFETCH(int, interval);
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
     env.writeSettings("[General]\nWinSizeX=640\n");
     ShowState show;
     TAnalyzeWin analysis;
     {
-        TMeterWindow meter(show, analysis);
+        TMeterWindow meter(show, analysis, output);
         QCOMPARE(meter.Interval, 10);
         QVERIFY(meter.Volflag);
         QVERIFY(meter.N10ms->isChecked());
@@ -468,7 +470,7 @@ void TestLevelMeter::intervalAndCorrectionSurviveARestart() {
         meter.K2->trigger();
         QVERIFY(!meter.Volflag);
     }
-    TMeterWindow meter(show, analysis);
+    TMeterWindow meter(show, analysis, output);
     QCOMPARE(meter.Interval, interval);
     QVERIFY(!meter.Volflag);
     QVERIFY(meter.findChild<QAction*>(item)->isChecked());
@@ -484,12 +486,12 @@ void TestLevelMeter::intervalAndCorrectionSurviveARestart() {
 void TestLevelMeter::storedIntervalOffTheMenuIsKept() {
     TestEnvironment env;
     MixerDouble mixer({PlainDevice(masterId, waveId, peakId)});
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
     env.writeSettings("[General]\nInterval=7\nVolflag=0\n");
     {
         ShowState show;
         TAnalyzeWin analysis;
-        TMeterWindow meter(show, analysis);
+        TMeterWindow meter(show, analysis, output);
         QCOMPARE(meter.Interval, 7);
         for (const QAction* item : meter.K1->actions())
             QVERIFY2(!item->isChecked(), qPrintable(item->text()));
@@ -500,7 +502,7 @@ void TestLevelMeter::storedIntervalOffTheMenuIsKept() {
 
 void TestLevelMeter::armingAndFinishing() {
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     // A play that ends with nothing armed shows no analysis.
     meter.playEnded();
     QVERIFY(!analysis.isVisible());
@@ -528,7 +530,7 @@ void TestLevelMeter::armingAndFinishing() {
 // no room for it beside a stage that is up, it waits until the stage has gone.
 void TestLevelMeter::analysisKeepsOffTheTelevision() {
     MeterOnMixer fixture;
-    auto& [env, mixer, use, show, analysis, meter] = fixture;
+    auto& [env, mixer, output, show, analysis, meter] = fixture;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     analysis.move(0, 0);
 

@@ -60,7 +60,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<OutputMixerDevices> stageOnly_;
-    std::unique_ptr<UseMixerDevices> devices_;
+    std::unique_ptr<TMixer> output_;
 };
 
 void TestLevelMeterPlayback::initTestCase() {
@@ -70,11 +70,11 @@ void TestLevelMeterPlayback::initTestCase() {
     env_ = std::make_unique<TestEnvironment>();
     // The output stage's own master gain, so no system volume takes part.
     stageOnly_ = std::make_unique<OutputMixerDevices>(QString());
-    devices_ = std::make_unique<UseMixerDevices>(stageOnly_.get());
+    output_ = std::make_unique<TMixer>(*stageOnly_);
 }
 
 void TestLevelMeterPlayback::cleanupTestCase() {
-    devices_.reset();
+    output_.reset();
     OutputStage::instance().setWaveGain(1.0);
     OutputStage::instance().setMasterGain(1.0);
     env_.reset();
@@ -90,16 +90,16 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     PlayerStage real;
     auto& [show, stage, player, sequencer] = real;
     TAnalyzeWin analysis;
-    TMeterWindow meter(show, analysis);
+    TMeterWindow meter(show, analysis, *output_);
     // As at start-up: the end of a play ends an armed analysis.
     connect(&sequencer, &PlaybackSequencer::playEnded, &meter, &TMeterWindow::playEnded);
-    QVERIFY(MixerState.MixerReady && MixerState.PeakControlId);
+    QVERIFY(output_->state().MixerReady && output_->state().PeakControlId);
     if (meter.Volflag)
         meter.K2->trigger();
     meter.N10ms->trigger();
     meter.show();
-    SetMasterVolume(50);
-    SetWaveVolume(50);
+    output_->SetMasterVolume(50);
+    output_->SetWaveVolume(50);
     meter.AnalyzeButton->click();
 
     int mostLeft = 0;

@@ -124,18 +124,18 @@ void TestMixer::choosesDevice() {
     QFETCH(DoubleDevices, devices);
     QFETCH(qint64, chosen);
     MixerDouble mixer(devices);
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
 
-    const MixerSetUp setUp = OpenMixerClosingErrors();
+    const MixerSetUp setUp = OpenMixerClosingErrors(output);
 
     QCOMPARE(setUp.completed, chosen != None);
     QCOMPARE(setUp.codes, chosen != None ? QList<int>{} : QList<int>{3});
-    QCOMPARE(idOrNone(MixerState.MasterControlId), chosen == None ? None : 100 + chosen);
+    QCOMPARE(idOrNone(output.state().MasterControlId), chosen == None ? None : 100 + chosen);
     QCOMPARE(mixer.openHandles, chosen == None ? 0 : 1);
-    QCOMPARE(MixerState.MixerHandle != nullptr, chosen != None);
-    CloseMixer();
+    QCOMPARE(output.state().MixerHandle != nullptr, chosen != None);
+    output.CloseMixer();
     QCOMPARE(mixer.openHandles, 0);
-    CloseMixer();
+    output.CloseMixer();
 }
 
 void TestMixer::findsControls_data() {
@@ -212,17 +212,17 @@ void TestMixer::findsControls() {
     QFETCH(bool, ready);
     QFETCH(QList<int>, codes);
     MixerDouble mixer({device});
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
 
-    const MixerSetUp setUp = OpenMixerClosingErrors();
+    const MixerSetUp setUp = OpenMixerClosingErrors(output);
 
     QCOMPARE(setUp.codes, codes);
     QCOMPARE(setUp.completed, !codes.contains(3));
-    QCOMPARE(idOrNone(MixerState.MasterControlId), master);
-    QCOMPARE(idOrNone(MixerState.WaveControlId), wave);
-    QCOMPARE(idOrNone(MixerState.PeakControlId), peak);
-    QCOMPARE(MixerState.PeakRange, peakRange);
-    QCOMPARE(MixerState.MixerReady, ready);
+    QCOMPARE(idOrNone(output.state().MasterControlId), master);
+    QCOMPARE(idOrNone(output.state().WaveControlId), wave);
+    QCOMPARE(idOrNone(output.state().PeakControlId), peak);
+    QCOMPARE(output.state().PeakRange, peakRange);
+    QCOMPARE(output.state().MixerReady, ready);
     QCOMPARE(mixer.openHandles, 1);
 }
 
@@ -248,19 +248,19 @@ void TestMixer::missingControlsReadZeroAndIgnoreWrites() {
     QFETCH(bool, hasWave);
     QFETCH(QList<int>, codes);
     MixerDouble mixer(devices);
-    UseMixerDevices use(&mixer);
+    TMixer output{mixer};
 
-    QCOMPARE(OpenMixerClosingErrors().codes, codes);
+    QCOMPARE(OpenMixerClosingErrors(output).codes, codes);
 
-    QCOMPARE(ReadMasterRaw(), hasMaster ? 30000u : 0u);
-    QCOMPARE(ReadWaveRaw(), hasWave ? 30000u : 0u);
-    QCOMPARE(GetMasterVolume(), hasMaster ? 46 : 0);
-    QCOMPARE(GetWaveVolume(), hasWave ? 46 : 0);
-    QCOMPARE(ReadPeakLevels().has_value(), hasWave);
-    SetMasterVolume(70);
-    WriteMasterRaw(5);
-    SetWaveVolume(20);
-    WriteWaveRaw(6);
+    QCOMPARE(output.ReadMasterRaw(), hasMaster ? 30000u : 0u);
+    QCOMPARE(output.ReadWaveRaw(), hasWave ? 30000u : 0u);
+    QCOMPARE(output.GetMasterVolume(), hasMaster ? 46 : 0);
+    QCOMPARE(output.GetWaveVolume(), hasWave ? 46 : 0);
+    QCOMPARE(output.ReadPeakLevels().has_value(), hasWave);
+    output.SetMasterVolume(70);
+    output.WriteMasterRaw(5);
+    output.SetWaveVolume(20);
+    output.WriteWaveRaw(6);
     std::vector<std::pair<MixerId, uint32_t>> expected;
     if (hasMaster)
         expected.insert(expected.end(), {{1, 45875}, {1, 5}});
@@ -297,15 +297,15 @@ void TestMixer::writesPercent() {
     QFETCH(quint32, written);
     QFETCH(int, readBack);
     MixerDouble mixer({PlainDevice(1, 2, 3, maximum)});
-    UseMixerDevices use(&mixer);
-    QVERIFY(OpenMixer());
+    TMixer output{mixer};
+    QVERIFY(output.OpenMixer());
 
-    master ? SetMasterVolume(percent) : SetWaveVolume(percent);
+    master ? output.SetMasterVolume(percent) : output.SetWaveVolume(percent);
 
     using Writes = std::vector<std::pair<MixerId, uint32_t>>;
     QCOMPARE(mixer.writes, (Writes{{master ? 1u : 2u, written}}));
-    QCOMPARE(master ? GetMasterVolume() : GetWaveVolume(), readBack);
-    QCOMPARE(master ? GetWaveVolume() : GetMasterVolume(), 0);
+    QCOMPARE(master ? output.GetMasterVolume() : output.GetWaveVolume(), readBack);
+    QCOMPARE(master ? output.GetWaveVolume() : output.GetMasterVolume(), 0);
 }
 
 void TestMixer::readsPercent_data() {
@@ -332,12 +332,12 @@ void TestMixer::readsPercent() {
     device.destinations = {
         speakers({Volume(1, 65535, 65535)}, {waveOut({Volume(2, maximum, raw)})})};
     MixerDouble mixer({device});
-    UseMixerDevices use(&mixer);
-    OpenMixerClosingErrors();
+    TMixer output{mixer};
+    OpenMixerClosingErrors(output);
 
-    QCOMPARE(ReadWaveRaw(), raw);
-    QCOMPARE(GetWaveVolume(), percent);
-    QCOMPARE(GetMasterVolume(), 100);
+    QCOMPARE(output.ReadWaveRaw(), raw);
+    QCOMPARE(output.GetWaveVolume(), percent);
+    QCOMPARE(output.GetMasterVolume(), 100);
 }
 
 void TestMixer::percentSurvivesWriteAndRead_data() {
@@ -349,10 +349,10 @@ void TestMixer::percentSurvivesWriteAndRead_data() {
 void TestMixer::percentSurvivesWriteAndRead() {
     QFETCH(quint32, maximum);
     MixerDouble mixer({PlainDevice(1, 2, 3, maximum)});
-    UseMixerDevices use(&mixer);
-    QVERIFY(OpenMixer());
+    TMixer output{mixer};
+    QVERIFY(output.OpenMixer());
 
-    QCOMPARE(FirstPercentLost(), -1);
+    QCOMPARE(FirstPercentLost(output), -1);
 }
 
 void TestMixer::writeNeedsReadableControl_data() {
@@ -369,19 +369,19 @@ void TestMixer::writeNeedsReadableControl() {
     wave.value = 1234;
     wave.readFails = readFails;
     MixerDouble mixer({device});
-    UseMixerDevices use(&mixer);
-    QVERIFY(OpenMixer());
+    TMixer output{mixer};
+    QVERIFY(output.OpenMixer());
 
-    QCOMPARE(ReadWaveRaw(), readFails ? 0u : 1234u);
-    WriteWaveRaw(999);
-    SetWaveVolume(10);
+    QCOMPARE(output.ReadWaveRaw(), readFails ? 0u : 1234u);
+    output.WriteWaveRaw(999);
+    output.SetWaveVolume(10);
 
     using Writes = std::vector<std::pair<MixerId, uint32_t>>;
     QCOMPARE(mixer.writes, readFails ? Writes{} : (Writes{{2, 999}, {2, 6554}}));
 
     // Giving back what was taken writes each volume that could be read, and only those.
     mixer.writes.clear();
-    GiveBackVolumes(TakeVolumes());
+    output.GiveBackVolumes(output.TakeVolumes());
     QCOMPARE(mixer.writes, readFails ? (Writes{{1, 0}}) : (Writes{{1, 0}, {2, 6554}}));
 }
 
@@ -403,10 +403,10 @@ void TestMixer::readsPeakLevels() {
     QFETCH(DoubleDevice, device);
     QFETCH(bool, reading);
     MixerDouble mixer({device});
-    UseMixerDevices use(&mixer);
-    OpenMixerClosingErrors();
+    TMixer output{mixer};
+    OpenMixerClosingErrors(output);
 
-    const std::optional<PeakLevels> levels = ReadPeakLevels();
+    const std::optional<PeakLevels> levels = output.ReadPeakLevels();
 
     QCOMPARE(levels.has_value(), reading);
     if (reading) {

@@ -1,5 +1,6 @@
 #include "audio/mixer.h"
 #include "platform/alsamaster.h"
+#include "platform/outputmixer.h"
 #include "platform/outputstage.h"
 #include "support/mixersetup.h"
 #include "support/pulseserver.h"
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<TestPulseServer> server_;
     QString serverFailure_;
+    std::unique_ptr<TMixer> output_;
 };
 
 void TestMixerAlsa::initTestCase() {
@@ -42,13 +44,14 @@ void TestMixerAlsa::initTestCase() {
     if (!server_)
         return;
     // The program's own devices, as the meter window opens them.
-    const MixerSetUp setUp = OpenMixerClosingErrors();
+    output_ = std::make_unique<TMixer>(OutputMixer());
+    const MixerSetUp setUp = OpenMixerClosingErrors(*output_);
     QVERIFY(setUp.completed);
     QCOMPARE(setUp.codes, QList<int>{});
 }
 
 void TestMixerAlsa::cleanupTestCase() {
-    MixerState = {};
+    output_.reset();
     server_.reset();
     env_.reset();
 }
@@ -61,15 +64,15 @@ void TestMixerAlsa::requireServer() {
 // The master's raw value is the server's volume itself, cubic in amplitude like the server's.
 void TestMixerAlsa::masterIsTheServersOwnScale() {
     requireServer();
-    QCOMPARE(MixerState.MasterMax, 65536u);
-    QCOMPARE(MixerState.MasterLaw, VolumeLaw::Cubic);
-    QCOMPARE(MixerState.WaveLaw, VolumeLaw::Linear);
+    QCOMPARE(output_->state().MasterMax, 65536u);
+    QCOMPARE(output_->state().MasterLaw, VolumeLaw::Cubic);
+    QCOMPARE(output_->state().WaveLaw, VolumeLaw::Linear);
     QVERIFY(!server_
                  ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
                           QStringLiteral("37355")})
                  .isEmpty());
-    QTRY_COMPARE(ReadMasterRaw(), 37355u);
-    WriteMasterRaw(40000);
+    QTRY_COMPARE(output_->ReadMasterRaw(), 37355u);
+    output_->WriteMasterRaw(40000);
     QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{40000, 40000}));
 }
 
@@ -82,15 +85,15 @@ void TestMixerAlsa::everyPercentReadsAsTheServerShowsIt() {
                      ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
                               QStringLiteral("%1%").arg(percent)})
                      .isEmpty());
-        QTRY_COMPARE(ReadMasterRaw(), server_->sinkVolumeRaw().value(0));
+        QTRY_COMPARE(output_->ReadMasterRaw(), server_->sinkVolumeRaw().value(0));
         QCOMPARE(server_->sinkVolumePercent(), percent);
-        QCOMPARE(GetMasterVolume(), percent);
+        QCOMPARE(output_->GetMasterVolume(), percent);
     }
     for (int percent = 0; percent <= 100; ++percent) {
-        SetMasterVolume(percent);
-        QCOMPARE(GetMasterVolume(), percent);
+        output_->SetMasterVolume(percent);
+        QCOMPARE(output_->GetMasterVolume(), percent);
         QTRY_COMPARE(server_->sinkVolumePercent(), percent);
-        QCOMPARE(GetMasterVolume(), percent);
+        QCOMPARE(output_->GetMasterVolume(), percent);
     }
 }
 
@@ -102,16 +105,16 @@ void TestMixerAlsa::volumesTakenAreGivenBackExactly() {
                  ->pactl({QStringLiteral("set-sink-volume"), TestPulseServer::sinkName(),
                           QStringLiteral("37355"), QStringLiteral("20000")})
                  .isEmpty());
-    QTRY_COMPARE(ReadMasterRaw(), 37355u);
-    const VolumeSnapshot taken = TakeVolumes();
+    QTRY_COMPARE(output_->ReadMasterRaw(), 37355u);
+    const VolumeSnapshot taken = output_->TakeVolumes();
 
-    SetMasterVolume(80);
+    output_->SetMasterVolume(80);
     QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{52429, 52429}));
-    GiveBackVolumes(taken);
+    output_->GiveBackVolumes(taken);
 
-    QCOMPARE(ReadMasterRaw(), 37355u);
+    QCOMPARE(output_->ReadMasterRaw(), 37355u);
     QTRY_COMPARE(server_->sinkVolumeRaw(), (QList<uint32_t>{37355, 20000}));
-    QCOMPARE(ReadMasterRaw(), 37355u);
+    QCOMPARE(output_->ReadMasterRaw(), 37355u);
 }
 
 void TestMixerAlsa::masterIsTheServersVolume_data() {
@@ -126,9 +129,9 @@ void TestMixerAlsa::masterIsTheServersVolume() {
     requireServer();
     QFETCH(int, percent);
 
-    SetMasterVolume(percent);
+    output_->SetMasterVolume(percent);
 
-    QCOMPARE(GetMasterVolume(), percent);
+    QCOMPARE(output_->GetMasterVolume(), percent);
     QTRY_COMPARE(server_->sinkVolumePercent(), percent);
     QCOMPARE(OutputStage::instance().masterGain(), 1.0);
 }
@@ -147,7 +150,7 @@ void TestMixerAlsa::masterFollowsChangesMadeElsewhere() {
     requireServer();
     QFETCH(QStringList, volumes);
     QFETCH(int, percent);
-    SetMasterVolume(80);
+    output_->SetMasterVolume(80);
     QTRY_COMPARE(server_->sinkVolumePercent(), 80);
 
     QVERIFY(
@@ -156,24 +159,24 @@ void TestMixerAlsa::masterFollowsChangesMadeElsewhere() {
                      volumes)
              .isEmpty());
 
-    QTRY_COMPARE(GetMasterVolume(), percent);
+    QTRY_COMPARE(output_->GetMasterVolume(), percent);
 }
 
 // A server that does not answer holds up neither a read nor a write of the volumes: they are made
 // once it answers again.
 void TestMixerAlsa::aHungServerHoldsUpNoVolume() {
     requireServer();
-    SetMasterVolume(30);
+    output_->SetMasterVolume(30);
     QTRY_COMPARE(server_->sinkVolumePercent(), 30);
     server_->freeze();
     QElapsedTimer clock;
     clock.start();
-    SetMasterVolume(60);
-    SetWaveVolume(40);
-    const VolumeSnapshot taken = TakeVolumes();
-    GiveBackVolumes(taken);
-    QCOMPARE(GetMasterVolume(), 60);
-    QCOMPARE(GetWaveVolume(), 40);
+    output_->SetMasterVolume(60);
+    output_->SetWaveVolume(40);
+    const VolumeSnapshot taken = output_->TakeVolumes();
+    output_->GiveBackVolumes(taken);
+    QCOMPARE(output_->GetMasterVolume(), 60);
+    QCOMPARE(output_->GetWaveVolume(), 40);
     QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
     server_->thaw();
     QTRY_COMPARE(server_->sinkVolumePercent(), 60);
@@ -182,14 +185,14 @@ void TestMixerAlsa::aHungServerHoldsUpNoVolume() {
 // A server that goes away leaves the last value readable, and nothing breaks.
 void TestMixerAlsa::masterKeepsItsValueWhenTheServerEnds() {
     requireServer();
-    SetMasterVolume(64);
+    output_->SetMasterVolume(64);
 
     server_.reset();
     QTest::qWait(300);
 
-    QCOMPARE(GetMasterVolume(), 64);
-    SetMasterVolume(10);
-    CloseMixer();
+    QCOMPARE(output_->GetMasterVolume(), 64);
+    output_->SetMasterVolume(10);
+    output_->CloseMixer();
 }
 
 QTEST_MAIN(TestMixerAlsa)

@@ -75,7 +75,7 @@ struct Playback {
     std::vector<PeakLevels> readings;
 };
 
-Playback playReading(const QString& path, int intervalMs) {
+Playback playReading(TMixer& mixer, const QString& path, int intervalMs) {
     Playback result;
     TMediaPlayer player;
     player.setFileName(path);
@@ -86,11 +86,11 @@ Playback playReading(const QString& path, int intervalMs) {
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(intervalMs);
-    QObject::connect(&tick, &QTimer::timeout, [&result] {
-        if (const std::optional<PeakLevels> levels = ReadPeakLevels())
+    QObject::connect(&tick, &QTimer::timeout, [&result, &mixer] {
+        if (const std::optional<PeakLevels> levels = mixer.ReadPeakLevels())
             result.readings.push_back(*levels);
     });
-    ReadPeakLevels(); // what was heard before is no part of this play
+    mixer.ReadPeakLevels(); // what was heard before is no part of this play
     tick.start();
     player.setNotify(true);
     player.Play();
@@ -112,11 +112,11 @@ Levels loudest(const std::vector<PeakLevels>& readings) {
 }
 
 // Readings taken for a while with nothing playing.
-std::vector<PeakLevels> readingsAtRest() {
+std::vector<PeakLevels> readingsAtRest(TMixer& mixer) {
     std::vector<PeakLevels> readings;
     for (int i = 0; i < 20; ++i) {
         QTest::qWait(10);
-        if (const std::optional<PeakLevels> levels = ReadPeakLevels())
+        if (const std::optional<PeakLevels> levels = mixer.ReadPeakLevels())
             readings.push_back(*levels);
     }
     return readings;
@@ -153,7 +153,7 @@ private:
     std::unique_ptr<TestPulseServer> server_;
     QString serverFailure_;
     std::unique_ptr<OutputMixerDevices> ownMasterOnly_;
-    std::unique_ptr<UseMixerDevices> devices_;
+    std::unique_ptr<TMixer> output_;
 };
 
 void TestMixerOutput::initTestCase() {
@@ -163,7 +163,7 @@ void TestMixerOutput::initTestCase() {
 }
 
 void TestMixerOutput::cleanupTestCase() {
-    devices_.reset();
+    output_.reset();
     OutputStage::instance().setWaveGain(1.0);
     OutputStage::instance().setMasterGain(1.0);
     server_.reset();
@@ -171,7 +171,7 @@ void TestMixerOutput::cleanupTestCase() {
 }
 
 void TestMixerOutput::init() {
-    devices_.reset();
+    output_.reset();
 }
 
 void TestMixerOutput::requireServer() {
@@ -180,8 +180,8 @@ void TestMixerOutput::requireServer() {
 }
 
 void TestMixerOutput::openMixer(MixerDeviceList* devices) {
-    devices_ = std::make_unique<UseMixerDevices>(devices);
-    const MixerSetUp setUp = OpenMixerClosingErrors();
+    output_ = std::make_unique<TMixer>(*devices);
+    const MixerSetUp setUp = OpenMixerClosingErrors(*output_);
     QVERIFY(setUp.completed);
     QCOMPARE(setUp.codes, QList<int>{});
 }
@@ -191,13 +191,13 @@ void TestMixerOutput::openMixer(MixerDeviceList* devices) {
 void TestMixerOutput::outputStageIsTheDevice() {
     openMixer(ownMasterOnly_.get());
 
-    QVERIFY(MixerState.MixerReady);
-    QVERIFY(MixerState.MasterControlId);
-    QVERIFY(MixerState.WaveControlId);
-    QVERIFY(MixerState.PeakControlId);
-    QCOMPARE(MixerState.MasterMax, 65535u);
-    QCOMPARE(MixerState.WaveMax, 65535u);
-    QCOMPARE(MixerState.PeakRange, 32767);
+    QVERIFY(output_->state().MixerReady);
+    QVERIFY(output_->state().MasterControlId);
+    QVERIFY(output_->state().WaveControlId);
+    QVERIFY(output_->state().PeakControlId);
+    QCOMPARE(output_->state().MasterMax, 65535u);
+    QCOMPARE(output_->state().WaveMax, 65535u);
+    QCOMPARE(output_->state().PeakRange, 32767);
 }
 
 void TestMixerOutput::ownVolumesAreTheStageGains_data() {
@@ -215,17 +215,17 @@ void TestMixerOutput::ownVolumesAreTheStageGains() {
     QFETCH(double, gain);
     openMixer(ownMasterOnly_.get());
 
-    SetWaveVolume(percent);
-    SetMasterVolume(100 - std::min(percent, 100));
+    output_->SetWaveVolume(percent);
+    output_->SetMasterVolume(100 - std::min(percent, 100));
 
     QCOMPARE(OutputStage::instance().waveGain(), gain);
-    QCOMPARE(GetWaveVolume(), std::min(percent, 100));
-    QCOMPARE(GetMasterVolume(), 100 - std::min(percent, 100));
+    QCOMPARE(output_->GetWaveVolume(), std::min(percent, 100));
+    QCOMPARE(output_->GetMasterVolume(), 100 - std::min(percent, 100));
 }
 
 void TestMixerOutput::everyPercentSurvivesTheGains() {
     openMixer(ownMasterOnly_.get());
-    QCOMPARE(FirstPercentLost(), -1);
+    QCOMPARE(FirstPercentLost(*output_), -1);
 }
 
 void TestMixerOutput::waveVolumeScalesTheSoundButNotTheMeter_data() {
@@ -247,12 +247,12 @@ void TestMixerOutput::waveVolumeScalesTheSoundButNotTheMeter() {
     const QString path = Fixture(movie);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(&OutputMixer());
-    SetMasterVolume(100);
-    SetWaveVolume(50);
+    output_->SetMasterVolume(100);
+    output_->SetWaveVolume(50);
     SinkRecorder sink;
     QVERIFY(sink.start());
 
-    const Playback playback = playReading(path, 10);
+    const Playback playback = playReading(*output_, path, 10);
     QTest::qWait(300);
 
     QVERIFY(playback.ended);
@@ -290,12 +290,12 @@ void TestMixerOutput::everyChannelIsMeteredAsHeard() {
     const QString path = Fixture(movie);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(&OutputMixer());
-    SetMasterVolume(100);
-    SetWaveVolume(100);
+    output_->SetMasterVolume(100);
+    output_->SetWaveVolume(100);
     SinkRecorder sink;
     QVERIFY(sink.start());
 
-    const Playback playback = playReading(path, 10);
+    const Playback playback = playReading(*output_, path, 10);
     QVERIFY(playback.ended);
     const Levels meter = loudest(playback.readings);
     QTRY_VERIFY(sink.peaks().left > 0);
@@ -334,20 +334,20 @@ void TestMixerOutput::correctionShowsTheLevelHeard() {
     const QString path = Fixture(FixtureKind::AudioOnly);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(&OutputMixer());
-    SetMasterVolume(master);
-    SetWaveVolume(wave);
+    output_->SetMasterVolume(master);
+    output_->SetWaveVolume(wave);
     SinkRecorder sink;
     QVERIFY(sink.start());
 
-    const Playback playback = playReading(path, 10);
+    const Playback playback = playReading(*output_, path, 10);
     QVERIFY(playback.ended);
     QTRY_VERIFY(sink.peaks().left > 0);
     QTest::qWait(300);
     const Levels heard = sink.peaks();
     const Levels meter = loudest(playback.readings);
 
-    const VolumeCorrection correction = ReadVolumeCorrection(true);
-    const int32_t range = MixerState.PeakRange;
+    const VolumeCorrection correction = output_->ReadVolumeCorrection(true);
+    const int32_t range = output_->state().PeakRange;
     const int64_t left = LeftChannelLevel(meter.left, range, correction).percent;
     const int64_t right = RightChannelLevel(meter.right, range, correction).percent;
     const int64_t heardLeft = int64_t{heard.left} * 100 / range;
@@ -376,10 +376,10 @@ void TestMixerOutput::burstIsSeenAtEveryInterval() {
     const QString path = Fixture(FixtureKind::Burst);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(ownMasterOnly_.get());
-    SetWaveVolume(100);
-    readingsAtRest();
+    output_->SetWaveVolume(100);
+    readingsAtRest(*output_);
 
-    const Playback playback = playReading(path, intervalMs);
+    const Playback playback = playReading(*output_, path, intervalMs);
 
     QVERIFY(playback.ended);
     const Levels burst = loudest(playback.readings);
@@ -396,27 +396,27 @@ void TestMixerOutput::meterReadsZeroWhileNothingPlays() {
     const QString path = Fixture(FixtureKind::AudioOnly);
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     openMixer(ownMasterOnly_.get());
-    readingsAtRest();
+    readingsAtRest(*output_);
     const auto silent = [](const std::vector<PeakLevels>& readings) {
         return !readings.empty() &&
                std::all_of(readings.begin(), readings.end(),
                            [](const PeakLevels& r) { return r.left == 0 && r.right == 0; });
     };
 
-    QVERIFY(silent(readingsAtRest()));
+    QVERIFY(silent(readingsAtRest(*output_)));
     {
         TMediaPlayer player;
         player.setFileName(path);
         OpenAndWait(player);
         QCOMPARE(player.Error(), 0);
-        QVERIFY(silent(readingsAtRest()));
+        QVERIFY(silent(readingsAtRest(*output_)));
     }
-    const Playback playback = playReading(path, 10);
+    const Playback playback = playReading(*output_, path, 10);
     QVERIFY(playback.ended);
     QVERIFY(loudest(playback.readings).left > 0);
     QTest::qWait(300);
-    readingsAtRest();
-    QVERIFY(silent(readingsAtRest()));
+    readingsAtRest(*output_);
+    QVERIFY(silent(readingsAtRest(*output_)));
 }
 
 QTEST_MAIN(TestMixerOutput)

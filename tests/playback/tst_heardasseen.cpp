@@ -10,6 +10,7 @@
 #include "support/fixtures.h"
 #include "support/heardasseen.h"
 #include "support/heardsound.h"
+#include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/playerstage.h"
 #include "support/pulseserver.h"
@@ -75,7 +76,8 @@ void TestHeardAsSeen::init() {
     env_ = std::make_unique<TestEnvironment>();
     UseSmallStage();
     real_ = std::make_unique<PlayerStage>();
-    run_ = std::make_unique<PlaylistRun>(real_->show, real_->sequencer, real_->stage);
+    run_ =
+        std::make_unique<PlaylistRun>(real_->show, real_->sequencer, real_->stage, UnopenedMixer());
 }
 
 void TestHeardAsSeen::cleanup() {

@@ -201,6 +201,7 @@ void TestMovieKinds::eachKindOnTheStage() {
             natural = player.DisplayRect().size();
     });
     PlaybackSequencer sequencer(show, player, stage);
+    connect(&stage, &TBlackWin::startStop, &sequencer, &PlaybackSequencer::StageStartStop);
 
     QStringList texts;
     if (!said.isEmpty())

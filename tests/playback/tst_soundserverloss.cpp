@@ -12,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/heardasseen.h"
 #include "support/heardsound.h"
+#include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/opened.h"
 #include "support/playerstage.h"
@@ -126,7 +127,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
 bool TestSoundServerLoss::runWith(const QList<PlaylistItem>& rows, int afterMs,
                                   const std::function<void()>& event, StageColours& colours) {
     PlayerStage real;
-    PlaylistRun run(real.show, real.sequencer, real.stage);
+    PlaylistRun run(real.show, real.sequencer, real.stage, UnopenedMixer());
     bool finished = false;
     connect(&run, &PlaylistRun::finished, this, [&finished] { finished = true; });
     run.start(rows);

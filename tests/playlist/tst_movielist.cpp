@@ -130,7 +130,7 @@ private:
     QMap<QString, QString> movies_;
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<MixerDouble> mixer_;
-    std::unique_ptr<UseMixerDevices> useMixer_;
+    std::unique_ptr<TMixer> output_;
     std::unique_ptr<PlaylistWindows> windows_;
     TMovieList* list_ = nullptr;
     QStringList notices_;
@@ -159,12 +159,12 @@ void TestMovieList::initTestCase() {
 void TestMovieList::init() {
     env_ = std::make_unique<TestEnvironment>();
     mixer_ = std::make_unique<MixerDouble>(DoubleDevices{PlainDevice(1, 2, 3)});
-    useMixer_ = std::make_unique<UseMixerDevices>(mixer_.get());
-    QVERIFY(OpenMixerClosingErrors().completed);
-    SetMasterVolume(75);
-    SetWaveVolume(50);
+    output_ = std::make_unique<TMixer>(*mixer_);
+    QVERIFY(OpenMixerClosingErrors(*output_).completed);
+    output_->SetMasterVolume(75);
+    output_->SetWaveVolume(50);
     notices_.clear();
-    windows_ = ShowPlaylistWindows();
+    windows_ = ShowPlaylistWindows(output_.get());
     QVERIFY(windows_);
     list_ = windows_->list.get();
     connect(list_, &TMovieList::openingStarted, this,
@@ -177,7 +177,7 @@ void TestMovieList::cleanup() {
     list_ = nullptr;
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
-    useMixer_.reset();
+    output_.reset();
     mixer_.reset();
     env_.reset();
 }

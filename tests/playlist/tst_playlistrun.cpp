@@ -119,7 +119,7 @@ private:
 
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<MixerDouble> mixer_;
-    std::unique_ptr<UseMixerDevices> useMixer_;
+    std::unique_ptr<TMixer> output_;
     std::unique_ptr<DoubledStage> doubled_;
     std::unique_ptr<PlaylistRun> run_;
     std::unique_ptr<QSignalSpy> finished_;
@@ -130,18 +130,19 @@ private:
 void TestPlaylistRun::init() {
     env_ = std::make_unique<TestEnvironment>();
     mixer_ = std::make_unique<MixerDouble>(DoubleDevices{PlainDevice(1, 2, 3)});
-    useMixer_ = std::make_unique<UseMixerDevices>(mixer_.get());
-    QVERIFY(OpenMixerClosingErrors().completed);
+    output_ = std::make_unique<TMixer>(*mixer_);
+    QVERIFY(OpenMixerClosingErrors(*output_).completed);
     // Between two whole percents: a run gives back these, not the nearest percent.
-    WriteMasterRaw(37360);
-    WriteWaveRaw(12345);
-    masterBefore_ = ReadMasterRaw();
-    waveBefore_ = ReadWaveRaw();
+    output_->WriteMasterRaw(37360);
+    output_->WriteWaveRaw(12345);
+    masterBefore_ = output_->ReadMasterRaw();
+    waveBefore_ = output_->ReadWaveRaw();
     PlayerSettings.DirectDrawUse = false;
     PlayerSettings.MovieAuto = true;
     doubled_ = std::make_unique<DoubledStage>();
     doubled_->player.broken = {pathOf(QStringLiteral("x"))};
-    run_ = std::make_unique<PlaylistRun>(doubled_->show, doubled_->sequencer, doubled_->stage);
+    run_ = std::make_unique<PlaylistRun>(doubled_->show, doubled_->sequencer, doubled_->stage,
+                                         *output_);
     finished_ = std::make_unique<QSignalSpy>(run_.get(), &PlaylistRun::finished);
 }
 
@@ -151,7 +152,7 @@ void TestPlaylistRun::cleanup() {
     doubled_.reset();
     QCOMPARE(PendingModalActions(), 0);
     ClearModalActions();
-    useMixer_.reset();
+    output_.reset();
     mixer_.reset();
     env_.reset();
 }
@@ -261,8 +262,8 @@ void TestPlaylistRun::runs() {
     QCOMPARE(doubled_->show.PlaybackState(), Idle);
     QVERIFY(!doubled_->show.MoreItemsFollow());
     QVERIFY(!doubled_->stage.isVisible());
-    QCOMPARE(ReadMasterRaw(), masterBefore_);
-    QCOMPARE(ReadWaveRaw(), waveBefore_);
+    QCOMPARE(output_->ReadMasterRaw(), masterBefore_);
+    QCOMPARE(output_->ReadWaveRaw(), waveBefore_);
     // A run never writes its rows into the settings.
     QCOMPARE(PlayerSettings.MovieAuto, before.MovieAuto);
     QCOMPARE(PlayerSettings.MovieSizeX, before.MovieSizeX);
@@ -273,8 +274,8 @@ void TestPlaylistRun::eachMovieAtItsRowsPlacementAndVolumes() {
     QList<std::tuple<QRect, int, int, bool>> seen;
     connect(run_.get(), &PlaylistRun::stepChanged, this, [&](PlaylistRun::Step step) {
         if (step == PlaylistRun::Step::OnStage)
-            seen << std::tuple{doubled_->stage.Panel1->geometry(), GetMasterVolume(),
-                               GetWaveVolume(), doubled_->show.MoreItemsFollow()};
+            seen << std::tuple{doubled_->stage.Panel1->geometry(), output_->GetMasterVolume(),
+                               output_->GetWaveVolume(), doubled_->show.MoreItemsFollow()};
     });
     start({QStringLiteral("m1"), QStringLiteral("m2")});
     event(QStringLiteral("end"));
@@ -293,7 +294,7 @@ void TestPlaylistRun::blankHoldsTheBlackStage() {
     QVERIFY(doubled_->stage.isVisible());
     QVERIFY(doubled_->stage.Panel1->isHidden() || !doubled_->player.isOpen());
     // The first movie's volumes stay during the blank.
-    QCOMPARE(GetMasterVolume(), 30);
+    QCOMPARE(output_->GetMasterVolume(), 30);
     QCOMPARE(run_->findChild<QTimer*>(QStringLiteral("blankTimer"))->interval(), 5000);
     event(QStringLiteral("elapse"));
     QCOMPARE(doubled_->show.PlaybackState(), Playing);
@@ -320,7 +321,7 @@ void TestPlaylistRun::newRunReplacesTheRunningOne() {
              (QStringList{pathOf(QStringLiteral("m1")), pathOf(QStringLiteral("m2"))}));
     QCOMPARE(finished_->count(), 1);
     QVERIFY(!run_->isRunning());
-    QCOMPARE(ReadMasterRaw(), masterBefore_);
+    QCOMPARE(output_->ReadMasterRaw(), masterBefore_);
 }
 
 void TestPlaylistRun::abandonedRunGivesTheVolumesBack() {
@@ -329,8 +330,8 @@ void TestPlaylistRun::abandonedRunGivesTheVolumesBack() {
     run_->abandon();
     QVERIFY(!run_->isRunning());
     QCOMPARE(doubled_->show.PlaybackState(), Idle);
-    QCOMPARE(ReadMasterRaw(), masterBefore_);
-    QCOMPARE(ReadWaveRaw(), waveBefore_);
+    QCOMPARE(output_->ReadMasterRaw(), masterBefore_);
+    QCOMPARE(output_->ReadWaveRaw(), waveBefore_);
     // Nothing plays on after it.
     QTest::qWait(50);
     QCOMPARE(doubled_->player.played.size(), 1);

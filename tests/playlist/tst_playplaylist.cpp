@@ -69,8 +69,8 @@ struct Saved {
     uint32_t wave;
 };
 
-Saved saveState() {
-    return {PlayerSettings, ReadMasterRaw(), ReadWaveRaw()};
+Saved saveState(const TMixer& mixer) {
+    return {PlayerSettings, mixer.ReadMasterRaw(), mixer.ReadWaveRaw()};
 }
 
 } // namespace
@@ -115,7 +115,8 @@ private:
     QString broken_;
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<MixerDouble> mixer_;
-    std::unique_ptr<UseMixerDevices> useMixer_;
+    // The windows' mixer, over the double.
+    TMixer* output_ = nullptr;
     std::unique_ptr<KestruneWindows> windows_;
     std::unique_ptr<ShowCounter> stageShows_;
     std::unique_ptr<QTimer> sampler_;
@@ -136,11 +137,11 @@ void TestPlayPlaylist::initTestCase() {
 void TestPlayPlaylist::init() {
     env_ = std::make_unique<TestEnvironment>();
     mixer_ = std::make_unique<MixerDouble>(DoubleDevices{PlainDevice(1, 2, 3)});
-    useMixer_ = std::make_unique<UseMixerDevices>(mixer_.get());
-    windows_ = std::make_unique<KestruneWindows>(QStringList{});
-    QVERIFY(MixerState.MixerReady);
-    SetMasterVolume(75);
-    SetWaveVolume(50);
+    windows_ = std::make_unique<KestruneWindows>(QStringList{}, *mixer_);
+    output_ = &windows_->mixer();
+    QVERIFY(output_->state().MixerReady);
+    output_->SetMasterVolume(75);
+    output_->SetWaveVolume(50);
     // No display-mode switch where there is no X server.
     PlayerSettings.DirectDrawUse = false;
     PlayerSettings.MovieAuto = true;
@@ -164,8 +165,8 @@ void TestPlayPlaylist::init() {
         }
         if (step != PlaylistRun::Step::OnStage)
             return;
-        plays_ << PlayRecord{run.onAirRow().caption, GetMasterVolume(), GetWaveVolume(),
-                             movieActiveBefore_, QRect()};
+        plays_ << PlayRecord{run.onAirRow().caption, output_->GetMasterVolume(),
+                             output_->GetWaveVolume(), movieActiveBefore_, QRect()};
         if (onPlay_)
             onPlay_();
     });
@@ -193,7 +194,7 @@ void TestPlayPlaylist::cleanup() {
     ClearModalActions();
     windows_.reset();
     stageShows_.reset();
-    useMixer_.reset();
+    output_ = nullptr;
     mixer_.reset();
     env_.reset();
 }
@@ -202,9 +203,9 @@ void TestPlayPlaylist::startSampling() {
     sampler_ = std::make_unique<QTimer>();
     sampler_->setInterval(50);
     connect(sampler_.get(), &QTimer::timeout, this, [this] {
-        samples_ << Sample{clock_.elapsed(),       static_cast<int>(plays_.size()),
-                           show().PlaybackState(), stage().isVisible(),
-                           GetMasterVolume(),      GetWaveVolume()};
+        samples_ << Sample{clock_.elapsed(),           static_cast<int>(plays_.size()),
+                           show().PlaybackState(),     stage().isVisible(),
+                           output_->GetMasterVolume(), output_->GetWaveVolume()};
     });
     sampler_->start();
 }
@@ -215,12 +216,12 @@ void TestPlayPlaylist::checkRestored(const Saved& before) const {
     QCOMPARE(PlayerSettings.MovieSizeY, before.settings.MovieSizeY);
     QCOMPARE(PlayerSettings.MovieShowX, before.settings.MovieShowX);
     QCOMPARE(PlayerSettings.MovieShowY, before.settings.MovieShowY);
-    QCOMPARE(ReadMasterRaw(), before.master);
-    QCOMPARE(ReadWaveRaw(), before.wave);
+    QCOMPARE(output_->ReadMasterRaw(), before.master);
+    QCOMPARE(output_->ReadWaveRaw(), before.wave);
 }
 
 void TestPlayPlaylist::emptyListBringsTheWindowBack() {
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     int shown = 0;
     OnNextModal([this, &shown](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(&playlist()));
@@ -241,7 +242,7 @@ void TestPlayPlaylist::emptyListBringsTheWindowBack() {
 }
 
 void TestPlayPlaylist::playsEveryRowOnOneStage() {
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect a(10, 20, 320, 240);
     const QRect b(-40, 0, 160, 120);
     setRows({movieRow(m1_, a, 30, 40), BlankRow(3000), movieRow(m2_, b, 60, 70)});
@@ -281,7 +282,7 @@ void TestPlayPlaylist::playsEveryRowOnOneStage() {
 }
 
 void TestPlayPlaylist::keyEndsTheRunAndTheWindowComesBack() {
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70),
              movieRow(m1_, placement, 80, 90)});
@@ -329,7 +330,7 @@ void TestPlayPlaylist::listEmptiedDuringTheRunLeavesNoStage() {
 
 void TestPlayPlaylist::afterKeyReleasesEachHold() {
     PlayerSettings.AfterKey = true;
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
     QList<int> releasedAfter; // plays started when each hold was released
@@ -368,9 +369,9 @@ void TestPlayPlaylist::restoredAfterEveryRun_data() {
 void TestPlayPlaylist::restoredAfterEveryRun() {
     QFETCH(QString, shape);
     // Volumes between two whole percents: a run must give back these, not the nearest percent.
-    WriteMasterRaw(37360);
-    WriteWaveRaw(12345);
-    const Saved before = saveState();
+    output_->WriteMasterRaw(37360);
+    output_->WriteWaveRaw(12345);
+    const Saved before = saveState(*output_);
     const QRect placement(5, 6, 160, 120);
     const PlaylistItem first = movieRow(m1_, placement, 30, 40);
     QList<PlaylistItem> rows{first, movieRow(m2_, placement, 60, 70)};
@@ -386,9 +387,9 @@ void TestPlayPlaylist::restoredAfterEveryRun() {
         if (plays_.size() != 1)
             return;
         // The volumes moved during the run, as the level meter's bars do.
-        QTimer::singleShot(100, [] {
-            SetMasterVolume(5);
-            SetWaveVolume(6);
+        QTimer::singleShot(100, this, [this] {
+            output_->SetMasterVolume(5);
+            output_->SetWaveVolume(6);
         });
         if (shape == QLatin1String("key"))
             QTimer::singleShot(300, this, [this] { pressKeyOnStage(); });
@@ -415,7 +416,7 @@ void TestPlayPlaylist::restoredAfterEveryRun() {
 
 void TestPlayPlaylist::keyWaitWaitsForEachCuedMovie() {
     PlayerSettings.KeyWait = true;
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(broken_, placement, 10, 20), movieRow(m1_, placement, 30, 40),
              movieRow(m2_, placement, 60, 70)});
@@ -533,7 +534,7 @@ void TestPlayPlaylist::playFromTheSelectedRow() {
 }
 
 void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m1_, placement, 30, 40), BlankRow(60000), movieRow(m2_, placement, 60, 70)});
     onPlay_ = [this] {
@@ -550,7 +551,7 @@ void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {
 // While the first movie plays the operator opens the list from the main window and plays it: the
 // newer run plays its rows, the earlier one does not carry on after it.
 void TestPlayPlaylist::runStartedDuringARunReplacesIt() {
-    const Saved before = saveState();
+    const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
     bool replaced = false;

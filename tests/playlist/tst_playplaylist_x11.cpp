@@ -9,6 +9,7 @@
 #include "playlist/movielist.h"
 #include "playlist/playlistrun.h"
 #include "support/fixtures.h"
+#include "support/mixerdouble.h"
 #include "support/modal.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
@@ -60,7 +61,9 @@ void TestPlayPlaylistX11::init() {
     stage_ = std::make_unique<TBlackWin>(*show_);
     player_ = std::make_unique<TMediaPlayer>();
     sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
-    run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_);
+    connect(stage_.get(), &TBlackWin::startStop, sequencer_.get(),
+            &PlaybackSequencer::StageStartStop);
+    run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_, UnopenedMixer());
     plays_.clear();
     connect(run_.get(), &PlaylistRun::stepChanged, this, [this](PlaylistRun::Step step) {
         if (step == PlaylistRun::Step::OnStage)

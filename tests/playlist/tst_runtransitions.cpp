@@ -6,6 +6,7 @@
 #include "playlist/playlistitem.h"
 #include "playlist/playlistrun.h"
 #include "support/fixtures.h"
+#include "support/mixerdouble.h"
 #include "support/playerstage.h"
 #include "support/seencolour.h"
 #include "support/shownimage.h"
@@ -53,7 +54,8 @@ void TestRunTransitions::init() {
     PlayerSettings.KeyWait = false;
     PlayerSettings.AfterKey = false;
     real_ = std::make_unique<PlayerStage>();
-    run_ = std::make_unique<PlaylistRun>(real_->show, real_->sequencer, real_->stage);
+    run_ =
+        std::make_unique<PlaylistRun>(real_->show, real_->sequencer, real_->stage, UnopenedMixer());
 }
 
 void TestRunTransitions::cleanup() {

@@ -12,4 +12,10 @@ struct DoubledStage {
     TBlackWin stage{show};
     MediaDouble player;
     PlaybackSequencer sequencer{show, player, stage};
+
+    // The stage's start/stop input is connected as at start-up.
+    DoubledStage() {
+        QObject::connect(&stage, &TBlackWin::startStop, &sequencer,
+                         &PlaybackSequencer::StageStartStop);
+    }
 };

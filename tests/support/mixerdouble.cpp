@@ -179,11 +179,8 @@ DoubleDevice PlainDevice(MixerId master, MixerId wave, MixerId peak, uint32_t ma
     return device;
 }
 
-UseMixerDevices::UseMixerDevices(MixerDeviceList* devices) : previous_(MixerDevices) {
-    MixerDevices = devices;
-}
-
-UseMixerDevices::~UseMixerDevices() {
-    MixerState = {};
-    MixerDevices = previous_;
+TMixer& UnopenedMixer() {
+    static MixerDouble none;
+    static TMixer mixer{none};
+    return mixer;
 }

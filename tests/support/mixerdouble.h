@@ -1,5 +1,7 @@
 #pragma once
 
+class TMixer;
+
 #include "platform/mixerapi.h"
 
 #include <QMetaType>
@@ -79,15 +81,6 @@ DoubleLine Line(uint32_t componentType, uint32_t targetType, std::vector<DoubleC
 // both volumes have the maximum given.
 DoubleDevice PlainDevice(MixerId master, MixerId wave, MixerId peak, uint32_t maximum = 65535);
 
-// Puts a device list in place of the mixer's devices for the guard's lifetime; at its end the
-// mixer is closed and emptied, so no open device outlives its list.
-class UseMixerDevices {
-public:
-    explicit UseMixerDevices(MixerDeviceList* devices);
-    ~UseMixerDevices();
-    UseMixerDevices(const UseMixerDevices&) = delete;
-    UseMixerDevices& operator=(const UseMixerDevices&) = delete;
-
-private:
-    MixerDeviceList* previous_;
-};
+// A mixer over no devices, never opened: every volume reads 0 and every write is dropped. For the
+// parts whose tests ask nothing of the volumes.
+TMixer& UnopenedMixer();

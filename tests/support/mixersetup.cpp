@@ -17,7 +17,7 @@ int codeOf(const QString& firstLine) {
 
 } // namespace
 
-MixerSetUp OpenMixerClosingErrors() {
+MixerSetUp OpenMixerClosingErrors(TMixer& mixer) {
     MixerSetUp result;
     // More answers than any set-up needs, so a report too many is seen instead of waited for.
     for (int i = 0; i < 8; ++i) {
@@ -27,16 +27,16 @@ MixerSetUp OpenMixerClosingErrors() {
             ClickButton(modal, QStringLiteral("OK"));
         });
     }
-    result.completed = OpenMixer();
+    result.completed = mixer.OpenMixer();
     ClearModalActions();
     return result;
 }
 
-int FirstPercentLost() {
+int FirstPercentLost(TMixer& mixer) {
     for (int p = 0; p <= 100; ++p) {
-        SetMasterVolume(p);
-        SetWaveVolume(100 - p);
-        if (GetMasterVolume() != p || GetWaveVolume() != 100 - p)
+        mixer.SetMasterVolume(p);
+        mixer.SetWaveVolume(100 - p);
+        if (mixer.GetMasterVolume() != p || mixer.GetWaveVolume() != 100 - p)
             return p;
     }
     return -1;

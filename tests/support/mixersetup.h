@@ -2,6 +2,8 @@
 
 #include <QList>
 
+class TMixer;
+
 struct MixerSetUp {
     // OpenMixer's result: false when the set-up ended with ErrorCode 3.
     bool completed = false;
@@ -10,8 +12,8 @@ struct MixerSetUp {
 };
 
 // Runs OpenMixer, closing every error dialog it shows and noting the dialog's code.
-MixerSetUp OpenMixerClosingErrors();
+MixerSetUp OpenMixerClosingErrors(TMixer& mixer);
 
 // Sets every percent from 0 to 100 (master p, wave 100 - p) and reads it back; gives the first
 // percent that comes back otherwise, or -1 when every one survives.
-int FirstPercentLost();
+int FirstPercentLost(TMixer& mixer);

@@ -12,6 +12,12 @@ struct PlayerStage {
     TBlackWin stage{show};
     TMediaPlayer player;
     PlaybackSequencer sequencer{show, player, stage};
+
+    // The stage's start/stop input is connected as at start-up.
+    PlayerStage() {
+        QObject::connect(&stage, &TBlackWin::startStop, &sequencer,
+                         &PlaybackSequencer::StageStartStop);
+    }
 };
 
 // The stage at the top-left corner of the screen, 320 x 240, placing each movie itself, with no

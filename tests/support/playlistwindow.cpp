@@ -1,6 +1,7 @@
 #include "playlistwindow.h"
 
 #include "core/formatduration.h"
+#include "mixerdouble.h"
 #include "modal.h"
 #include "playlist/blankset.h"
 #include "playlist/movielist.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 PlaylistItem MovieRow(const QString& caption, int lengthMs) {
     return NewMovieItem(caption, lengthMs, QSize(160, 120), QSize(320, 240), QPoint(0, 0), 75, 50);
@@ -58,14 +60,15 @@ void ChooseFileInNextDialog(const QString& path) {
     });
 }
 
-PlaylistWindows::PlaylistWindows()
+PlaylistWindows::PlaylistWindows(const TMixer& mixer)
     : movSetup(std::make_unique<TMovSetup>()), blankSet(std::make_unique<TBlankSet>()),
-      list(std::make_unique<TMovieList>(*movSetup, *blankSet)) {}
+      list(std::make_unique<TMovieList>(*movSetup, *blankSet, mixer)) {}
 
 PlaylistWindows::~PlaylistWindows() = default;
 
-std::unique_ptr<PlaylistWindows> ShowPlaylistWindows() {
-    auto windows = std::make_unique<PlaylistWindows>();
+std::unique_ptr<PlaylistWindows> ShowPlaylistWindows(const TMixer* mixer) {
+    auto windows =
+        std::make_unique<PlaylistWindows>(mixer ? *mixer : std::as_const(UnopenedMixer()));
     windows->list->show();
     if (!QTest::qWaitForWindowExposed(windows->list.get()))
         return nullptr;

@@ -10,6 +10,7 @@
 class TBlankSet;
 class TMovSetup;
 class TMovieList;
+class TMixer;
 
 // Rows and answers for tests of the playlist window.
 
@@ -19,17 +20,18 @@ PlaylistItem MovieRow(const QString& caption, int lengthMs);
 // A blank of that length, as a file may hold it.
 PlaylistItem BlankRow(int lengthMs);
 QStringList CaptionsOf(const TMovieList& list);
-// The playlist window and its item dialogs, as a test makes them.
+// The playlist window and its item dialogs, as a test makes them; a movie added takes the
+// mixer's volumes.
 struct PlaylistWindows {
-    PlaylistWindows();
+    explicit PlaylistWindows(const TMixer& mixer);
     ~PlaylistWindows();
     std::unique_ptr<TMovSetup> movSetup;
     std::unique_ptr<TBlankSet> blankSet;
     std::unique_ptr<TMovieList> list;
 };
 // Makes the playlist window and its item dialogs, shows the window and returns them once it is
-// on screen; null if it never shows.
-std::unique_ptr<PlaylistWindows> ShowPlaylistWindows();
+// on screen; null if it never shows. Without a mixer, every volume reads 0.
+std::unique_ptr<PlaylistWindows> ShowPlaylistWindows(const TMixer* mixer = nullptr);
 // Waits until the movies being added to the list have their rows (or were refused); false when
 // some are still being looked at after the time.
 bool WaitUntilAdded(const TMovieList& list, int timeoutMs = 15000);
