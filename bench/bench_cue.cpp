@@ -65,7 +65,7 @@ int measure() {
     if (movie.isEmpty())
         return 1;
     PlayerStage real;
-    auto& [show, stage, player, sequencer] = real;
+    auto& [show, messages, stage, player, sequencer] = real;
     Figures figures;
     QElapsedTimer clock;
     qint64 firstFrame = -1;

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (movie.isEmpty())
         return 1;
     PlayerStage real;
-    auto& [show, stage, player, sequencer] = real;
+    auto& [show, messages, stage, player, sequencer] = real;
     const int count = plays();
     double afterWarmUp = 0;
     double inUseAfterWarmUp = 0;

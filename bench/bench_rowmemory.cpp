@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     PlayerStage real;
-    auto& [show, stage, player, sequencer] = real;
+    auto& [show, messages, stage, player, sequencer] = real;
     PlaylistRun run(show, sequencer, stage, UnopenedMixer());
     const PlaylistItem row =
         NewMovieItem(movie, RowLengthMs, QSize(160, 120), QSize(160, 120), QPoint(80, 60), 75, 75);

@@ -57,7 +57,7 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
     qApp->installEventFilter(offTelevision_.get());
     main_ = std::make_unique<TMainWin>(arguments);
     mixer_ = std::make_unique<TMixer>(mixerDevices);
-    stage_ = std::make_unique<TBlackWin>(show_);
+    stage_ = std::make_unique<TBlackWin>(show_, messages_);
     options_ = std::make_unique<TOptionWin>();
     about_ = std::make_unique<TAboutBox>();
     info_ = std::make_unique<Tinfo>();
@@ -67,7 +67,8 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
     analysis_ = std::make_unique<TAnalyzeWin>();
     meter_ = std::make_unique<TMeterWindow>(show_, *analysis_, *mixer_, main_.get());
     openInfo_ = std::make_unique<TOpenInfo>(playlist_.get());
-    sequencer_ = std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_);
+    sequencer_ =
+        std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_, messages_);
     run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_, *mixer_);
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
     mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *main_);

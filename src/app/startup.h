@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operatormessages.h"
 #include "core/showstate.h"
 
 #include <QStringList>
@@ -64,6 +65,8 @@ private:
     void connectParts();
 
     ShowState show_;
+    // What the stage and the sequencer tell the operator, in the program's message boxes.
+    MessageBoxes messages_;
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
     std::unique_ptr<WindowsOffTelevision> offTelevision_;
     std::unique_ptr<TMainWin> main_;

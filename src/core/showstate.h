@@ -22,6 +22,14 @@ enum TPlaybackState : int32_t {
 // The text of a state for the log.
 const char* PlaybackStateName(TPlaybackState state);
 
+// Names one play on the stage: a movie from its MoviePlay, or a playlist run's blank. A part that
+// let the event loop run (a message box stands until it is closed) goes on with a play only while
+// its token is still the current one: meanwhile a newer movie or row may have taken the stage.
+struct PlayToken {
+    quint64 serial = 0;
+    friend bool operator==(PlayToken, PlayToken) = default;
+};
+
 // The state of the show that the stage, the sequencer, a playlist run, the level meter and the
 // analysis share. One instance lives with the windows from start to end and is handed to each of
 // them; every change is announced, so nothing has to poll it. Everything runs on the interface
@@ -42,6 +50,10 @@ public:
     // The stage is up over the television's region (written only by the stage).
     bool StageShown() const { return stageShown_; }
 
+    // A new play takes the stage: every token given before is no longer current.
+    PlayToken beginPlay() { return PlayToken{++plays_}; }
+    bool isCurrent(PlayToken play) const { return play.serial == plays_; }
+
     void setPlaybackState(TPlaybackState state);
     void setMovieActive(bool active);
     void setMoreItemsFollow(bool follow);
@@ -61,4 +73,5 @@ private:
     bool moreItemsFollow_ = false;
     bool analysisArmed_ = false;
     bool stageShown_ = false;
+    quint64 plays_ = 0;
 };

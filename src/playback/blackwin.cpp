@@ -1,8 +1,7 @@
 #include "playback/blackwin.h"
 
-#include "core/errorreport.h"
-#include "core/messages.h"
 #include "core/offtelevision.h"
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/displaymode.h"
@@ -16,9 +15,9 @@
 #include <QShowEvent>
 #include <algorithm>
 
-TBlackWin::TBlackWin(ShowState& show, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      show_(show) {
+TBlackWin::TBlackWin(ShowState& show, OperatorMessages& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), show_(show),
+      messages_(messages) {
     setupUi(this);
     // The one window of the program that belongs on the television.
     setProperty(WindowsOffTelevision::OnTelevision, true);
@@ -42,7 +41,7 @@ void TBlackWin::setStageBounds(int left, int top, int width, int height) {
     const QSize stored(width, height);
     if (shown != stored.expandedTo(QSize(0, 0)) && stored != noticedSize_) {
         noticedSize_ = stored;
-        ShowMessage(StageSizeNoticeText(width, height, shown));
+        messages_.tell(StageSizeNoticeText(width, height, shown));
     }
     setGeometry(left, top, shown.width(), shown.height());
 }
@@ -121,13 +120,13 @@ void TBlackWin::switchDisplayMode() {
 
     std::unique_ptr<DisplayModeDevice> device = CreateDisplayMode()();
     if (!device) {
-        ReportError(DisplayModeUnavailable);
+        messages_.report(DisplayModeUnavailable);
         return;
     }
     if (!device->setExclusiveLevel(this)) {
         device->setNormalLevel(this);
         device.reset();
-        ReportError(DisplayModeUnavailable);
+        messages_.report(DisplayModeUnavailable);
         return;
     }
     const int first = PlayerSettings.Play32 ? 32 : 24;
@@ -135,13 +134,14 @@ void TBlackWin::switchDisplayMode() {
     bool switched = device->setDisplayMode(width, height, first);
     if (!switched) {
         if (first == 32)
-            ShowMessage(QStringLiteral("32bits colorで再生できません\n24bits colorで再生します"));
+            messages_.tell(
+                QStringLiteral("32bits colorで再生できません\n24bits colorで再生します"));
         switched = device->setDisplayMode(width, height, second);
     }
     device->setNormalLevel(this);
     if (!switched) {
         device.reset();
-        ReportError(ScreenModeUnsupported);
+        messages_.report(ScreenModeUnsupported);
         return;
     }
     device->flipToNormalSurface();

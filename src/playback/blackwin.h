@@ -8,6 +8,7 @@
 #include <memory>
 
 class DisplayModeDevice;
+class OperatorMessages;
 class ShowState;
 
 // The stage: a borderless black window on top of all others over the region the scan converter
@@ -16,7 +17,9 @@ class ShowState;
 class TBlackWin : public QWidget, public Ui::TBlackWin {
     Q_OBJECT
 public:
-    explicit TBlackWin(ShowState& show, QWidget* parent = nullptr);
+    // Tells the operator through the messages of a stage larger than the screen and of a display
+    // mode it cannot switch to.
+    TBlackWin(ShowState& show, OperatorMessages& messages, QWidget* parent = nullptr);
     ~TBlackWin() override;
 
     // Client area at (left, top) of size width x height, in desktop pixels. A size beyond what
@@ -53,6 +56,7 @@ private:
     void switchDisplayMode();
 
     ShowState& show_;
+    OperatorMessages& messages_;
     std::unique_ptr<DisplayModeDevice> displayMode_;
     // The last stored size that was too large, already told.
     QSize noticedSize_;

@@ -2,15 +2,15 @@
 
 #include "core/errorreport.h"
 #include "core/log.h"
-#include "core/messages.h"
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/mediadevice.h"
 #include "playback/blackwin.h"
 
 PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlackWin& stage,
-                                     QObject* parent)
-    : QObject(parent), show_(show), player_(player), stage_(stage) {
+                                     OperatorMessages& messages, QObject* parent)
+    : QObject(parent), show_(show), player_(player), stage_(stage), messages_(messages) {
     connect(&player_, &MediaDevice::OnNotify, this, &PlaybackSequencer::MediaPlayer1Notify);
     connect(&player_, &MediaDevice::OnOpened, this, &PlaybackSequencer::movieOpened);
     // A blank is black, also right after a movie.
@@ -22,8 +22,8 @@ PlaybackSequencer::PlaybackSequencer(ShowState& show, MediaDevice& player, TBlac
     });
 }
 
-bool PlaybackSequencer::stillCurrent(quint64 call) {
-    if (moviePlayCalls_ != call)
+bool PlaybackSequencer::ownsTheStage(PlayToken play) {
+    if (!show_.isCurrent(play))
         return false;
     if (!stage_.isVisible()) {
         player_.Close();
@@ -32,13 +32,15 @@ bool PlaybackSequencer::stillCurrent(quint64 call) {
     return true;
 }
 
-void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacement> placement) {
+PlayToken PlaybackSequencer::MoviePlay(const QString& path,
+                                       std::optional<MoviePlacement> placement) {
     qCDebug(lcPlayback) << "play" << path << (placement ? "at the row's placement" : "");
     show_.setMovieActive(true);
     endReplacedPlay();
     moviePath_ = path;
     Q_EMIT movieChanged(path);
-    const quint64 call = ++moviePlayCalls_;
+    const PlayToken play = show_.beginPlay();
+    play_ = play;
     player_.setFileName(path);
     placement_ = placement;
     automatic_ = !placement && PlayerSettings.MovieAuto;
@@ -53,8 +55,8 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     show_.setPlaybackState(Opening);
     if (!automatic_) {
         stage_.showStage();
-        if (!stillCurrent(call))
-            return;
+        if (!ownsTheStage(play))
+            return play;
     }
     player_.setDisplay(stage_.pictureWindow());
     if (!pictureHeld_ || !stage_.isVisible()) {
@@ -64,6 +66,7 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     // Known before the call: a device may answer an open that it can settle at once from within.
     currentOpen_ = player_.lastOpen() + 1;
     player_.BeginOpen();
+    return play;
 }
 
 void PlaybackSequencer::prepareNext(const QString& path) {
@@ -84,18 +87,18 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         Q_EMIT playEnded();
         return;
     }
-    const quint64 call = moviePlayCalls_;
+    const PlayToken play = play_;
     if (player_.Error() != 0) {
         stage_.hideStage();
         // The show stays Opening until the operator has read why: a run goes on after that.
-        ShowMessage(player_.ErrorMessage());
-        if (moviePlayCalls_ == call && show_.PlaybackState() == Opening)
+        messages_.tell(player_.ErrorMessage());
+        if (show_.isCurrent(play) && show_.PlaybackState() == Opening)
             show_.setPlaybackState(Idle);
         return;
     }
     if (automatic_)
         stage_.showStage();
-    if (!stillCurrent(call))
+    if (!ownsTheStage(play))
         return;
 
     MoviePlacement area =
@@ -107,8 +110,8 @@ void PlaybackSequencer::movieOpened(quint64 open) {
             rect.width() - rect.left(), rect.height() - rect.top(), PlayerSettings.WinSizeX,
             PlayerSettings.WinSizeY, PlayerSettings.ShrinkLarge);
         if (fitted.tooLarge) {
-            ReportError(MovieTooLarge);
-            if (!stillCurrent(call) || show_.PlaybackState() != Opening)
+            messages_.report(MovieTooLarge);
+            if (!ownsTheStage(play) || show_.PlaybackState() != Opening)
                 return;
         }
         area = fitted;
@@ -130,7 +133,7 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         playCued();
     // That it plays without sound is said once the movie is on its way: a box holds up no start.
     if (const QString notice = player_.takeNotice(); !notice.isEmpty())
-        ShowMessage(notice);
+        messages_.tell(notice);
 }
 
 void PlaybackSequencer::endReplacedPlay() {
@@ -185,7 +188,7 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
     }
     if (!failure.isEmpty()) {
         qCDebug(lcPlayback) << "the play ended by a failure:" << failure;
-        ShowMessage(failure);
+        messages_.tell(failure);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/showstate.h"
 #include "playback/placement.h"
 
 #include <QObject>
@@ -7,7 +8,7 @@
 #include <optional>
 
 class MediaDevice;
-class ShowState;
+class OperatorMessages;
 class TBlackWin;
 
 // Plays one movie file on the stage: positions and shows the stage, opens the movie in the main
@@ -17,13 +18,16 @@ class TBlackWin;
 class PlaybackSequencer : public QObject {
     Q_OBJECT
 public:
+    // Tells the operator through the messages why a movie does not play, or plays otherwise.
     PlaybackSequencer(ShowState& show, MediaDevice& player, TBlackWin& stage,
-                      QObject* parent = nullptr);
+                      OperatorMessages& messages, QObject* parent = nullptr);
 
     // Plays the movie at the placement the settings give (automatic with MovieAuto, else the
     // stored one), or at the placement given (a playlist row's), whatever MovieAuto says. Returns
-    // with the show Opening; the movie is cued or played once it has opened.
-    void MoviePlay(const QString& path, std::optional<MoviePlacement> placement = std::nullopt);
+    // with the show Opening; the movie is cued or played once it has opened. Returns the play's
+    // token, which is no longer current when a message meanwhile let another play take over.
+    PlayToken MoviePlay(const QString& path,
+                        std::optional<MoviePlacement> placement = std::nullopt);
     // The completion notification of a play; one of an earlier, replaced play is ignored.
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
@@ -48,19 +52,20 @@ private:
     void playCued();
     // The show goes back to Idle after a play.
     void endPlay();
-    // Whether the MoviePlay call numbered call still owns the player and the stage after a box.
-    bool stillCurrent(quint64 call);
+    // Whether the play still owns the player and the stage after a message: no newer play took
+    // the stage, and the stage is up (else its movie is closed).
+    bool ownsTheStage(PlayToken play);
 
     ShowState& show_;
     MediaDevice& player_;
     TBlackWin& stage_;
+    OperatorMessages& messages_;
     // The play whose end the sequencer waits for; 0 while none is current.
     quint64 currentPlay_ = 0;
     // The background open whose answer the sequencer waits for; 0 while none is current.
     quint64 currentOpen_ = 0;
-    // Counts the calls of MoviePlay: a box (the display mode, a movie too large) runs a nested
-    // loop, in which a newer movie may take over or the stage may go.
-    quint64 moviePlayCalls_ = 0;
+    // The play of the latest MoviePlay.
+    PlayToken play_;
     QString moviePath_;
     // The placement given to the latest MoviePlay, and whether it places its movie
     // automatically instead (MovieAuto, no placement given).

@@ -70,7 +70,6 @@ bool PlaylistRun::start(RunRows& rows, std::optional<quint64> from) {
 }
 
 void PlaylistRun::playRow(quint64 id) {
-    ++rowsPlayed_;
     setStep(Step::Starting);
     onAirId_ = id;
     onAirRow_ = rows_->row(id).value_or(PlaylistItem{});
@@ -110,12 +109,12 @@ void PlaylistRun::playMovie(const PlaylistItem& item) {
     mixer_.SetMasterVolume(values.masterVolume);
     mixer_.SetWaveVolume(values.waveVolume);
     Q_EMIT volumesChanged();
-    const quint64 row = rowsPlayed_;
     sequencer_.MoviePlay(item.caption,
                          MoviePlacement{values.showX, values.showY, values.sizeX, values.sizeY});
-    // A box of the play (the display mode) runs a nested loop, in which this run may have ended
-    // or another row may have been started.
-    if (step_ != Step::Starting || rowsPlayed_ != row)
+    // A message of the play (the display mode) lets the event loop run, in which this run may
+    // have ended, or another row may have been played to the stage: the run has moved on from
+    // starting this one. A movie opened from the main window meanwhile is waited for.
+    if (step_ != Step::Starting)
         return;
     setStep(Step::OnStage);
     // A movie that opened at once is on the stage already.
@@ -128,6 +127,8 @@ void PlaylistRun::playMovie(const PlaylistItem& item) {
 }
 
 void PlaylistRun::holdBlank(const PlaylistItem& item) {
+    // The blank takes the stage from any play that still waits for a message to be closed.
+    show_.beginPlay();
     setStep(Step::Blank);
     prepareFollowing();
     const int32_t seconds = BlankHoldSeconds(SubItemNumber(item, SubLengthMs));

@@ -99,8 +99,6 @@ private:
     quint64 onAirId_ = 0;
     PlaylistItem onAirRow_;
     Step step_ = Step::Stopped;
-    // Counts the rows handed to the stage, so that a play resumed after a box knows it is current.
-    quint64 rowsPlayed_ = 0;
     // The volumes found when the first of the runs in a row started.
     std::unique_ptr<VolumeSnapshot> savedVolumes_;
     QTimer blankTimer_;

@@ -11,6 +11,7 @@
 #include "audio/meterwindow.h"
 #include "core/messages.h"
 #include "core/offtelevision.h"
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "playback/blackwin.h"
 #include "playlist/blankset.h"
@@ -117,7 +118,8 @@ void TestOffTelevision::stageAloneCoversIt() {
     TestEnvironment env;
     PlayerSettings.DirectDrawUse = false;
     ShowState show;
-    TBlackWin stage(show);
+    MessageBoxes messages;
+    TBlackWin stage(show, messages);
     WindowsOffTelevision keeper;
     qApp->installEventFilter(&keeper);
     stage.setStageBounds(0, 0, 640, 480);

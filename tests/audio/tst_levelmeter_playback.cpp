@@ -88,7 +88,7 @@ void TestLevelMeterPlayback::halfScaleToneHoldsHalfAndIsAnalysedAsHalf() {
     QVERIFY2(!path.isEmpty(), "fixture could not be made");
     PlayerSettings.DirectDrawUse = false;
     PlayerStage real;
-    auto& [show, stage, player, sequencer] = real;
+    auto& [show, messages, stage, player, sequencer] = real;
     TAnalyzeWin analysis;
     TMeterWindow meter(show, analysis, *output_);
     // As at start-up: the end of a play ends an armed analysis.

@@ -1,6 +1,7 @@
 // The rules of the XRandR display-mode switch, and the switch where there is no X11 display at
 // all (the offscreen platform, as under Wayland without XWayland or with no display).
 
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/displaymode.h"
@@ -306,7 +307,8 @@ void TestDisplayMode::withoutX11TheSwitchReportsCode1() {
     PlayerSettings.ErrorFlag = errorFlag;
 
     ShowState show;
-    TBlackWin win(show);
+    MessageBoxes messages;
+    TBlackWin win(show, messages);
     QStringList seen;
     PressOnNextModal(QStringLiteral("OK"), &seen);
     PressOnNextModal(QStringLiteral("OK"), &seen);

@@ -4,6 +4,7 @@
 
 #include "core/errorreport.h"
 #include "core/keeponscreen.h"
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/xrandrdisplaymode.h"
@@ -188,7 +189,8 @@ void TestDisplayModeXorg::stageSwitchesTheOutputItStartsOn() {
     PlayerSettings.WinSizeY = stage.height();
 
     ShowState show;
-    TBlackWin win(show);
+    MessageBoxes messages;
+    TBlackWin win(show, messages);
     QStringList unexpected;
     PressOnNextModal(QStringLiteral("OK"), &unexpected);
     win.setStageBounds(stage.x(), stage.y(), stage.width(), stage.height());

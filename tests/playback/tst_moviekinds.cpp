@@ -2,6 +2,7 @@
 // sound server running: the channels that reach the server, the natural size, where the picture
 // goes on the stage, and what the operator is told.
 
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/mediaplayer.h"
@@ -192,7 +193,8 @@ void TestMovieKinds::eachKindOnTheStage() {
     PlayerSettings.MovieAuto = true;
     PlayerSettings.ShrinkLarge = shrinkLarge;
     ShowState show;
-    TBlackWin stage(show);
+    MessageBoxes messages;
+    TBlackWin stage(show, messages);
     TMediaPlayer player;
     // Connected before the sequencer, which places the movie as soon as it has opened.
     QSize natural;
@@ -200,7 +202,7 @@ void TestMovieKinds::eachKindOnTheStage() {
         if (player.Error() == 0)
             natural = player.DisplayRect().size();
     });
-    PlaybackSequencer sequencer(show, player, stage);
+    PlaybackSequencer sequencer(show, player, stage, messages);
     connect(&stage, &TBlackWin::startStop, &sequencer, &PlaybackSequencer::StageStartStop);
 
     QStringList texts;

@@ -89,7 +89,6 @@ void TestShowStates::step(const QString& name) {
     } else if (name == QLatin1String("other")) {
         doubled_->sequencer.MoviePlay(Other);
     } else if (name == QLatin1String("fail")) {
-        PressOnNextModal(QStringLiteral("OK"));
         doubled_->sequencer.MoviePlay(Broken);
     } else if (name == QLatin1String("key")) {
         QTest::keyClick(&doubled_->stage, Qt::Key_Space);
@@ -277,19 +276,11 @@ void TestShowStates::largeMovieUnderMovieAuto() {
     PlayerSettings.MovieAuto = true;
     PlayerSettings.ShrinkLarge = shrinkLarge;
     doubled_->player.naturalSize = natural;
-    QString report;
-    OnNextModal([&report](QWidget* modal) {
-        if (auto* dialog = qobject_cast<TErrorWindow*>(modal)) {
-            report = dialog->Error1->text();
-            dialog->Button1->click();
-        }
-    });
     // The placement found, told for the options to show next.
     const PlacementWatch placement(doubled_->sequencer);
     doubled_->sequencer.MoviePlay(Movie);
-    if (!reported)
-        ClearModalActions();
-    QCOMPARE(report, reported ? QStringLiteral("ムービーがWindowサイズ以上です") : QString());
+    QCOMPARE(doubled_->messages.reported,
+             reported ? QList<ErrorCode>{MovieTooLarge} : QList<ErrorCode>{});
     QCOMPARE(doubled_->show.PlaybackState(), Playing);
     QCOMPARE(doubled_->stage.Panel1->geometry(), shown);
     QCOMPARE(doubled_->player.displayRectSet(), QRect(QPoint(0, 0), shown.size()));

@@ -92,7 +92,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure);
     QVERIFY2(pulse, qPrintable(failure));
     PlayerStage real;
-    auto& [show, stage, player, sequencer] = real;
+    auto& [show, messages, stage, player, sequencer] = real;
     const QString movie = Fixture(FixtureKind::ColourSteps);
     QVERIFY(!movie.isEmpty());
     sequencer.MoviePlay(movie);

@@ -1,4 +1,5 @@
 #include "core/errorwindow.h"
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/displaymode.h"
@@ -88,6 +89,7 @@ private:
     int inputs() const { return int(startStops->count()); }
 
     std::unique_ptr<ShowState> show;
+    MessageBoxes messages;
     TBlackWin* stage = nullptr;
     std::unique_ptr<QSignalSpy> startStops;
     QWidget* other = nullptr;
@@ -108,7 +110,7 @@ void TestStage::init() {
     calls.clear();
     config = DoubleConfig{};
     show = std::make_unique<ShowState>();
-    stage = new TBlackWin(*show);
+    stage = new TBlackWin(*show, messages);
     startStops = std::make_unique<QSignalSpy>(stage, &TBlackWin::startStop);
     other = new QWidget;
     other->setGeometry(700, 0, 100, 100);
@@ -375,7 +377,7 @@ void TestStage::stageIsBlackWhateverTheLook() {
     if (fromTheStart) {
         delete stage;
         applyLook();
-        stage = new TBlackWin(*show);
+        stage = new TBlackWin(*show, messages);
     }
     // A movie area placed inside the stage, with no movie in it yet.
     stage->setStageBounds(0, 0, 640, 480);

@@ -161,8 +161,6 @@ void TestPlaylistRun::start(const QStringList& names) {
     QList<PlaylistItem> rows;
     for (const QString& name : names) {
         rows << rowNamed(name);
-        if (name == QLatin1String("x"))
-            PressOnNextModal(QStringLiteral("OK"));
     }
     QVERIFY(run_->start(rows));
     QCoreApplication::processEvents();

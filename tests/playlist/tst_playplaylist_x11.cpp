@@ -1,6 +1,7 @@
 // The blank's hold on a real X server: while the stage is held, timers and painting still run, and
 // a key or click on the stage stops the blank at once, and with it the run: no movie after it airs.
 
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "platform/mediaplayer.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<ShowState> show_;
+    MessageBoxes messages_;
     std::unique_ptr<TBlackWin> stage_;
     std::unique_ptr<TMediaPlayer> player_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
@@ -58,9 +60,9 @@ void TestPlayPlaylistX11::init() {
     PlayerSettings.WinSizeY = 240;
     PlayerSettings.DirectDrawUse = false;
     show_ = std::make_unique<ShowState>();
-    stage_ = std::make_unique<TBlackWin>(*show_);
+    stage_ = std::make_unique<TBlackWin>(*show_, messages_);
     player_ = std::make_unique<TMediaPlayer>();
-    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_);
+    sequencer_ = std::make_unique<PlaybackSequencer>(*show_, *player_, *stage_, messages_);
     connect(stage_.get(), &TBlackWin::startStop, sequencer_.get(),
             &PlaybackSequencer::StageStartStop);
     run_ = std::make_unique<PlaylistRun>(*show_, *sequencer_, *stage_, UnopenedMixer());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/operatormessages.h"
 #include "core/showstate.h"
 #include "platform/mediaplayer.h"
 #include "playback/blackwin.h"
@@ -9,9 +10,11 @@
 // play real movies on the stage drive them.
 struct PlayerStage {
     ShowState show;
-    TBlackWin stage{show};
+    // The program's message boxes, answered as a test answers boxes.
+    MessageBoxes messages;
+    TBlackWin stage{show, messages};
     TMediaPlayer player;
-    PlaybackSequencer sequencer{show, player, stage};
+    PlaybackSequencer sequencer{show, player, stage, messages};
 
     // The stage's start/stop input is connected as at start-up.
     PlayerStage() {

@@ -1,5 +1,6 @@
 #include "stageprogram.h"
 
+#include "core/operatormessages.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
 #include "modal.h"
@@ -47,7 +48,8 @@ int RunStageProgram(int argc, char** argv) {
     DisplayGuardProgram = QStringLiteral(KESTRUNE_BUILD_DIR "/kestrune-displayguard");
     LoadSettings();
     ShowState show;
-    TBlackWin stage(show);
+    MessageBoxes messages;
+    TBlackWin stage(show, messages);
 
     QStringList modal;
     // More than any show can raise: the 32-bit notice and one error dialog.
