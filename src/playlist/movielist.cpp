@@ -14,9 +14,10 @@
 #include "playlist/blankset.h"
 #include "playlist/ksxfile.h"
 #include "playlist/listerror.h"
-#include "playlist/listviewrows.h"
+#include "playlist/modelrows.h"
 #include "playlist/movsetup.h"
 #include "playlist/pathdelegate.h"
+#include "playlist/playlistmodel.h"
 #include "playlist/playlistrules.h"
 #include "playlist/rowdrag.h"
 #include "playlist/totaltime.h"
@@ -41,13 +42,6 @@ const QString SaveFilter = QStringLiteral("Kestrune List(*.KSX)|*.KSX");
 const QString LoadFilter = QStringLiteral("Kestrune List|*.KSX");
 const QString ClearedTotal = QStringLiteral("00:00:00.000");
 
-constexpr int VisibleSubItems = 6;
-// The row's sub-items after the visible ones, and how many sub-items it has in all.
-constexpr int HiddenSubItemsRole = Qt::UserRole;
-constexpr int SubItemCountRole = Qt::UserRole + 1;
-// A loaded row's name as its list holds it, where that is not the caption (a relative name).
-constexpr int StoredNameRole = Qt::UserRole + 2;
-
 } // namespace
 
 TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& mixer,
@@ -63,6 +57,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
                  [this] { return CreateOpenDialog(this, LoadFilter); }),
       movSetup_(movSetup), blankSet_(blankSet), mixer_(mixer) {
     setupUi(this);
+    model_ = new PlaylistModel(this);
+    ListView->setModel(model_);
     ApplyFormFont(this, 12);
     ApplyFormFont(ListView, 15);
     ApplyFormFont(Label1, 19);
@@ -70,7 +66,7 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     setFixedSize(629, 318);
 
     const int widths[] = {140, 86, 84, 80, 72, 62, 70};
-    for (int column = 0; column < ListView->columnCount(); ++column)
+    for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
         ListView->header()->resizeSection(column, widths[column]);
     // The widest value of each column but the name, and the longest total, shown whole. A cell
     // loses the focus frame's margin twice on each side (once laying out, once drawing).
@@ -80,7 +76,7 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
                               QStringLiteral("9999,9999"), QStringLiteral("-999,-999"),
                               QStringLiteral("100%"),      QStringLiteral("100%")};
     QList<TextRoom> cells;
-    for (int column = 1; column < ListView->columnCount(); ++column)
+    for (int column = 1; column < PlaylistModel::ColumnCount; ++column)
         cells.append({widest[column - 1], widths[column] - 2 * margin});
     NarrowToFit(ListView, cells);
     NarrowToFit(AllTime, {{QStringLiteral("00:00:00.000"), AllTime->contentsRect().width()}});
@@ -110,15 +106,16 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, &TMovieList::SetupClick);
+    connect(ListView, &QAbstractItemView::doubleClicked, this, &TMovieList::SetupClick);
     rowDrag_ = new TRowDrag(ListView);
     connect(rowDrag_, &TRowDrag::rowDropped, this, [this](int from, int gap) {
         if (const std::optional<RowMove> move = DropMove(from, gap, rowCount()))
             moveRow(*move);
     });
     connect(rowDrag_, &TRowDrag::emptyAreaPressed, this, &TMovieList::clearSelectedRow);
-    runRows_ = new ListViewRows(
-        *ListView, [this](int index) { return row(index); }, this);
+    runRows_ = new ModelRows(*model_, model_);
+    model_->setMarkIcons(style()->standardIcon(QStyle::SP_MediaPlay),
+                         style()->standardIcon(QStyle::SP_ArrowRight));
     auto* playFromHere = new QAction(QStringLiteral("ここから再生"), ListView);
     playFromHere->setObjectName(QStringLiteral("PlayFromSelected"));
     playFromHere->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -136,29 +133,12 @@ void TMovieList::PlayFromSelectedClick() {
     const int index = selectedIndex();
     if (index < 0)
         return;
-    startRow_ = ListViewRows::idOf(ListView->topLevelItem(index));
+    startRow_ = model_->idAt(index);
     accept();
 }
 
 void TMovieList::markRows(quint64 onAir, quint64 next) {
-    const QIcon onAirIcon = style()->standardIcon(QStyle::SP_MediaPlay);
-    const QIcon nextIcon = style()->standardIcon(QStyle::SP_ArrowRight);
-    for (int i = 0; i < rowCount(); ++i) {
-        QTreeWidgetItem* item = ListView->topLevelItem(i);
-        const quint64 id = ListViewRows::idOf(item);
-        const bool isOnAir = id != 0 && id == onAir;
-        const bool isNext = id != 0 && id == next;
-        // Seen at a glance, and told by a screen reader.
-        const QString mark = isOnAir  ? QStringLiteral("放送中")
-                             : isNext ? QStringLiteral("次に放送")
-                                      : QString();
-        item->setIcon(0, isOnAir ? onAirIcon : isNext ? nextIcon : QIcon());
-        item->setData(0, Qt::AccessibleDescriptionRole, mark);
-        // The name only: bold figures would no longer fit their columns.
-        QFont font = item->font(0);
-        font.setBold(isOnAir);
-        item->setFont(0, font);
-    }
+    model_->setMarks(onAir, next);
 }
 
 void TMovieList::addShortcuts() {
@@ -181,10 +161,7 @@ void TMovieList::addShortcuts() {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
 }
 
-TMovieList::~TMovieList() {
-    // Before the list view: its model tells of its end while the view is half gone.
-    delete runRows_;
-}
+TMovieList::~TMovieList() = default;
 
 void TMovieList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -214,67 +191,39 @@ void TMovieList::WMDropFiles(const QStringList& paths) {
 }
 
 int TMovieList::rowCount() const {
-    return ListView->topLevelItemCount();
+    return model_->rowCount();
 }
 
 PlaylistItem TMovieList::row(int index) const {
-    const QTreeWidgetItem* item = ListView->topLevelItem(index);
-    if (!item)
-        return {};
-    const int count = item->data(0, SubItemCountRole).toInt();
-    PlaylistItem result{item->text(0), {}};
-    for (int i = 0; i < std::min(count, VisibleSubItems); ++i)
-        result.subItems << item->text(i + 1);
-    result.subItems << item->data(0, HiddenSubItemsRole).toStringList();
-    return result;
+    return model_->item(index);
 }
 
 QList<PlaylistItem> TMovieList::rows() const {
-    QList<PlaylistItem> result;
-    result.reserve(rowCount());
-    for (int i = 0; i < rowCount(); ++i)
-        result << row(i);
-    return result;
-}
-
-void TMovieList::setRow(QTreeWidgetItem* item, const PlaylistItem& row) {
-    item->setText(0, row.caption);
-    item->setToolTip(0, row.caption);
-    for (int i = 0; i < VisibleSubItems; ++i) {
-        item->setText(i + 1, row.subItems.value(i));
-        item->setTextAlignment(i + 1, Qt::AlignCenter);
-    }
-    item->setData(0, HiddenSubItemsRole, row.subItems.mid(VisibleSubItems));
-    item->setData(0, SubItemCountRole, static_cast<int>(row.subItems.size()));
+    return model_->items();
 }
 
 int TMovieList::selectedIndex() const {
-    for (int i = 0; i < rowCount(); ++i) {
-        if (ListView->topLevelItem(i)->isSelected())
-            return i;
+    int first = -1;
+    for (const QModelIndex& index : ListView->selectionModel()->selectedIndexes()) {
+        if (first < 0 || index.row() < first)
+            first = index.row();
     }
-    return -1;
+    return first;
 }
 
-QTreeWidgetItem* TMovieList::insertRow(bool* appended) {
-    auto* item = new QTreeWidgetItem;
+int TMovieList::insertionRow(bool* appended) const {
     const int selected = selectedIndex();
     *appended = selected < 0;
-    if (*appended)
-        ListView->addTopLevelItem(item);
-    else
-        ListView->insertTopLevelItem(selected, item);
-    return item;
+    return *appended ? rowCount() : selected;
 }
 
 void TMovieList::scrollToEnd() {
     ListView->doItemsLayout();
-    const QTreeWidgetItem* first = ListView->topLevelItem(0);
-    const int rowHeight = first ? ListView->visualItemRect(first).height() : 0;
+    const int rowHeight = ListView->visualRect(model_->index(0, 0)).height();
     if (rowHeight <= 0)
         return;
     const int perPage = ListView->viewport()->height() / rowHeight;
-    const int top = ListView->indexOfTopLevelItem(ListView->itemAt(0, 0));
+    const int top = ListView->indexAt(QPoint(0, 0)).row();
     const int rows = RowsToScroll(std::max(top, 0), perPage, rowCount());
     QScrollBar* bar = ListView->verticalScrollBar();
     bar->setValue(bar->value() + rows);
@@ -319,16 +268,22 @@ void TMovieList::probed(quint64 open) {
         ShowMessage(MediaPlayer->ErrorMessage());
     } else {
         bool appended = false;
-        QTreeWidgetItem* item = insertRow(&appended);
+        const int at = insertionRow(&appended);
+        // The row is in the list, still empty, while a box says the movie is too large.
+        model_->insertItem(at, PlaylistItem{});
+        const QPersistentModelIndex added = model_->index(at, 0);
         const QRect rect = MediaPlayer->DisplayRect();
         const QSize natural(rect.width() - rect.left(), rect.height() - rect.top());
         const NewMoviePlacement placement = PlacementForNewMovie(natural, PlayerSettings);
         if (placement.tooLarge)
             ShowListError(MovieTooLarge);
         const int32_t lengthMs = MediaPlayer->Length();
-        setRow(item, NewMovieItem(path, lengthMs, natural, placement.shown, placement.position,
-                                  mixer_.GetMasterVolume(), mixer_.GetWaveVolume()));
-        addToTotalTime(lengthMs);
+        if (added.isValid()) {
+            model_->setItem(added.row(),
+                            NewMovieItem(path, lengthMs, natural, placement.shown,
+                                         placement.position, mixer_.GetMasterVolume(), mixer_.GetWaveVolume()));
+            addToTotalTime(lengthMs);
+        }
         MediaPlayer->Close();
         if (appended)
             scrollToEnd();
@@ -347,9 +302,9 @@ void TMovieList::MovieAddClick() {
 
 void TMovieList::BlankAddClick() {
     bool appended = false;
-    QTreeWidgetItem* item = insertRow(&appended);
+    const int at = insertionRow(&appended);
     const PlaylistItem blank = NewBlankItem();
-    setRow(item, blank);
+    model_->insertItem(at, blank);
     addToTotalTime(SubItemNumber(blank, SubLengthMs));
     if (appended)
         scrollToEnd();
@@ -360,7 +315,7 @@ void TMovieList::DeleteClick() {
     if (selected < 0)
         return;
     const int32_t lengthMs = SubItemNumber(row(selected), SubLengthMs);
-    delete ListView->takeTopLevelItem(selected);
+    model_->removeRows(selected, 1);
     // The view hands the selection on to a neighbour of a removed current row; a second press
     // would then delete that one unasked, and the next add would land above it.
     clearSelectedRow();
@@ -381,10 +336,10 @@ void TMovieList::moveSelectedRow(int step) {
 }
 
 void TMovieList::moveRow(RowMove move) {
-    // The item itself moves, so every text and hidden value of the row goes with it.
-    QTreeWidgetItem* item = ListView->takeTopLevelItem(move.from);
-    ListView->insertTopLevelItem(move.to, item);
-    selectRow(item);
+    // The row itself moves, so every text and hidden value of the row goes with it. The model
+    // puts it before the row that stands at the destination before the move.
+    model_->moveRow({}, move.from, {}, move.to > move.from ? move.to + 1 : move.to);
+    selectRow(move.to);
 }
 
 void TMovieList::DuplicateRow() {
@@ -392,9 +347,8 @@ void TMovieList::DuplicateRow() {
     const std::optional<int> at = DuplicateIndex(selected, rowCount());
     if (!at)
         return;
-    QTreeWidgetItem* copy = ListView->topLevelItem(selected)->clone();
-    ListView->insertTopLevelItem(*at, copy);
-    selectRow(copy);
+    model_->insertCopy(selected, *at);
+    selectRow(*at);
     addToTotalTime(SubItemNumber(row(*at), SubLengthMs));
 }
 
@@ -407,20 +361,21 @@ void TMovieList::EscapePress() {
         reject();
 }
 
-void TMovieList::selectRow(QTreeWidgetItem* item) {
-    ListView->setCurrentItem(item);
-    ListView->scrollToItem(item);
+void TMovieList::selectRow(int index) {
+    const QModelIndex row = model_->index(index, 0);
+    ListView->setCurrentIndex(row);
+    ListView->scrollTo(row);
 }
 
 void TMovieList::clearSelectedRow() {
-    ListView->setCurrentItem(nullptr);
+    ListView->setCurrentIndex({});
     ListView->clearSelection();
 }
 
 void TMovieList::AllClearClick() {
     if (!AskYesNo(QStringLiteral("全削除"), QStringLiteral("全削除してよろしいですか？")))
         return;
-    ListView->clear();
+    model_->setItems({});
     TotalTime = 0;
     AllTime->setText(ClearedTotal);
 }
@@ -441,7 +396,7 @@ void TMovieList::editMovie(int index, PlaylistItem item) {
     if (movSetup_.exec() != QDialog::Accepted)
         return;
     movSetup_.TakeInto(item);
-    setRow(ListView->topLevelItem(index), item);
+    model_->setItem(index, item);
 }
 
 void TMovieList::editBlank(int index, PlaylistItem item) {
@@ -454,7 +409,7 @@ void TMovieList::editBlank(int index, PlaylistItem item) {
         item.subItems.append(QString());
     item.subItems[SubLengthMs] = QString::number(lengthMs);
     item.subItems[SubTime] = FormatDuration(lengthMs);
-    setRow(ListView->topLevelItem(index), item);
+    model_->setItem(index, item);
     addToTotalTime(lengthMs - int64_t{oldSeconds} * 1000);
 }
 
@@ -463,10 +418,7 @@ void TMovieList::SaveClick() {
     if (path.isEmpty())
         return;
     const QList<PlaylistItem> list = rows();
-    QStringList storedNames;
-    for (int i = 0; i < rowCount(); ++i)
-        storedNames << ListView->topLevelItem(i)->data(0, StoredNameRole).toString();
-    const PlaylistWriteResult result = WritePlaylistFile(path, list, storedNames);
+    const PlaylistWriteResult result = WritePlaylistFile(path, list, model_->storedNames());
     switch (result.outcome) {
     case PlaylistWriteResult::Written:
         break;
@@ -514,9 +466,7 @@ void TMovieList::loadFile(const QString& path, std::function<void()> then) {
             if (result.error) {
                 ShowListError(*result.error);
             } else {
-                replaceRows(result.rows);
-                for (int i = 0; i < result.storedNames.size(); ++i)
-                    ListView->topLevelItem(i)->setData(0, StoredNameRole, result.storedNames[i]);
+                replaceRows(result.rows, result.storedNames);
                 if (result.damaged)
                     ShowStopMessage(QStringLiteral("Error"), DamagedListText(result.rows.size()));
             }
@@ -526,18 +476,11 @@ void TMovieList::loadFile(const QString& path, std::function<void()> then) {
         });
 }
 
-void TMovieList::replaceRows(const QList<PlaylistItem>& rows) {
-    ListView->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
+void TMovieList::replaceRows(const QList<PlaylistItem>& rows, const QStringList& storedNames) {
+    model_->setItems(rows, storedNames);
     int64_t sum = 0;
-    for (const PlaylistItem& row : rows) {
-        auto* item = new QTreeWidgetItem;
-        setRow(item, row);
-        items << item;
+    for (const PlaylistItem& row : rows)
         sum += SubItemNumber(row, SubLengthMs);
-    }
-    ListView->addTopLevelItems(items);
     TotalTime = ClampedTotal(sum);
     showTotalTime();
 }

@@ -17,16 +17,17 @@
 class QFileDialog;
 class TMediaPlayer;
 class TRowDrag;
-class ListViewRows;
+class ModelRows;
+class PlaylistModel;
 class RunRows;
 class TMovSetup;
 class TBlankSet;
 class TMixer;
 
-// The playlist window. The rows of the playlist live in its list view and nowhere else, for as
-// long as the program runs: each row holds a caption and its sub-item texts, the first six shown
-// in the columns after the caption, the rest kept with the row unseen. Play closes the window with
-// the result OK (the caller then plays the list), Close with Cancel.
+// The playlist window. The rows of the playlist live in its PlaylistModel and nowhere else, for as
+// long as the program runs, shown in its list view: each row holds a caption and its sub-item
+// texts, the first six shown in the columns after the caption, the rest kept with the row unseen.
+// Play closes the window with the result OK (the caller then plays the list), Close with Cancel.
 //
 // Besides its buttons the window has keys for them (Delete, Enter, Insert, Ctrl+S, Ctrl+O), and
 // rows can be reordered by dragging or with Ctrl+Up and Ctrl+Down, and duplicated with Ctrl+D. A
@@ -87,7 +88,8 @@ public:
     void EscapePress();
 
     // Replaces every row by these, in their order, and sets TotalTime to the sum of their lengths.
-    void replaceRows(const QList<PlaylistItem>& rows);
+    // A loaded row is given its name as the list held it, where that is not its caption.
+    void replaceRows(const QList<PlaylistItem>& rows, const QStringList& storedNames = {});
     // Reads the file in the background and replaces the rows by its rows, or says why it cannot;
     // then is called once that is over.
     void loadFile(const QString& path, std::function<void()> then = {});
@@ -113,18 +115,17 @@ private:
     // The first selected row, or -1.
     int selectedIndex() const;
     // Makes the row the selected and current one, and brings it into view.
-    void selectRow(QTreeWidgetItem* item);
+    void selectRow(int index);
     // Leaves no row selected and none current, so the next add goes to the end.
     void clearSelectedRow();
     void addShortcuts();
     void moveSelectedRow(int step);
     // Takes the row out and puts it back at its new place, selected and in view.
     void moveRow(RowMove move);
-    // An empty row just above the selected one, or at the end when none is selected.
-    QTreeWidgetItem* insertRow(bool* appended);
+    // Where a new row goes: just above the selected one, or at the end when none is selected.
+    int insertionRow(bool* appended) const;
     // Scrolls an appended row into view.
     void scrollToEnd();
-    void setRow(QTreeWidgetItem* item, const PlaylistItem& row);
     // Steps TotalTime by delta and shows it.
     void addToTotalTime(int64_t delta);
     void showTotalTime();
@@ -139,8 +140,9 @@ private:
     TMovSetup& movSetup_;
     TBlankSet& blankSet_;
     const TMixer& mixer_;
+    PlaylistModel* model_ = nullptr;
     TRowDrag* rowDrag_ = nullptr;
-    ListViewRows* runRows_ = nullptr;
+    ModelRows* runRows_ = nullptr;
     std::optional<quint64> startRow_;
     // The files waiting to be added, the first one being opened; and the number of its open.
     QStringList toAdd_;

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int ScrollIntervalMs = 60;
 
 } // namespace
 
-TRowDrag::TRowDrag(QTreeWidget* view)
+TRowDrag::TRowDrag(QTreeView* view)
     : QObject(view), view_(view), viewport_(view->viewport()), line_(new QWidget(viewport_)) {
     line_->setObjectName(QStringLiteral("DropLine"));
     line_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -115,25 +115,32 @@ int TRowDrag::rowAtY(int y) const {
     return index.isValid() ? index.row() : -1;
 }
 
+int TRowDrag::rowCount() const {
+    return view_->model() ? view_->model()->rowCount(view_->rootIndex()) : 0;
+}
+
+QRect TRowDrag::rowRect(int row) const {
+    // Every column of a row has the row's height: the first one gives it.
+    return view_->visualRect(view_->model()->index(row, 0, view_->rootIndex()));
+}
+
 int TRowDrag::gapAt(QPoint pos) const {
     // Held beyond an edge, the pointer counts as over the row at that edge.
     const int y = std::clamp(pos.y(), 0, std::max(view_->viewport()->height() - 1, 0));
     const int row = rowAtY(y);
-    const int count = view_->topLevelItemCount();
+    const int count = rowCount();
     if (row < 0)
         return DropGap(row, false, count);
-    const QRect rect = view_->visualItemRect(view_->topLevelItem(row));
-    return DropGap(row, y < rect.center().y(), count);
+    return DropGap(row, y < rowRect(row).center().y(), count);
 }
 
 void TRowDrag::showGap(int gap) {
-    const int count = view_->topLevelItemCount();
+    const int count = rowCount();
     if (!DropMove(row_.row(), gap, count)) {
         line_->hide();
         return;
     }
-    const int y = gap < count ? view_->visualItemRect(view_->topLevelItem(gap)).top()
-                              : view_->visualItemRect(view_->topLevelItem(count - 1)).bottom() + 1;
+    const int y = gap < count ? rowRect(gap).top() : rowRect(count - 1).bottom() + 1;
     line_->setGeometry(0, y - LineHeight / 2, view_->viewport()->width(), LineHeight);
     line_->show();
     line_->raise();

@@ -4,10 +4,11 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 class QMouseEvent;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 // Dragging a row of a list view with the left button to another place in it. A line shows the
@@ -17,7 +18,7 @@ class QWidget;
 class TRowDrag : public QObject {
     Q_OBJECT
 public:
-    explicit TRowDrag(QTreeWidget* view);
+    explicit TRowDrag(QTreeView* view);
     ~TRowDrag() override;
 
     bool isDragging() const { return dragging_; }
@@ -38,11 +39,14 @@ private:
     bool release(const QMouseEvent* event);
     // The row whose line holds viewport height y, or -1 below the last row.
     int rowAtY(int y) const;
+    int rowCount() const;
+    // The viewport's band of a row.
+    QRect rowRect(int row) const;
     int gapAt(QPoint pos) const;
     void showGap(int gap);
     void scrollStep();
 
-    QTreeWidget* view_;
+    QTreeView* view_;
     // The view's viewport, watched for the mouse. The filter is made a child of the view, so the
     // view's destruction deletes it only after the viewport: events the viewport gets meanwhile
     // reach the filter while the view is no list any more, and are told apart by this alone.

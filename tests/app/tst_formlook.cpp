@@ -29,7 +29,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -223,7 +223,7 @@ void TestFormLook::listCellsShowWholeValues_data() {
 
 // The width of the ink in the cell's row of pixels, from the first to the last pixel that is not
 // the background.
-int inkWidth(QTreeWidget* view, const QModelIndex& index) {
+int inkWidth(QTreeView* view, const QModelIndex& index) {
     const QRect cell = view->visualRect(index);
     const QImage image = view->viewport()->grab(cell).toImage();
     const QRgb background = image.pixel(0, 0);
@@ -254,7 +254,7 @@ void TestFormLook::listCellsShowWholeValues() {
     list.replaceRows({row});
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QTreeWidget* view = list.ListView;
+    QTreeView* view = list.ListView;
     view->clearSelection();
     view->setCurrentIndex({});
     const QModelIndex index = view->model()->index(0, column);

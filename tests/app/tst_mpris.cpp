@@ -412,7 +412,7 @@ void TestMpris::openUriOpensAsFileOpenDoes() {
     int rows = -1;
     OnNextModal([&](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(&windows.playlist()));
-        rows = windows.playlist().ListView->topLevelItemCount();
+        rows = windows.playlist().rowCount();
         ClickButton(modal, QStringLiteral("閉じる"));
     });
 

@@ -488,7 +488,7 @@ void TestStartup::playlistFileOpensInThePlaylistWindow() {
     bool answered = false;
     OnNextModal([&](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(&playlist));
-        rows = playlist.ListView->topLevelItemCount();
+        rows = playlist.rowCount();
         answered = true;
         ClickButton(modal, QStringLiteral("閉じる"));
     });

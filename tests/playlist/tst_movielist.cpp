@@ -66,22 +66,21 @@ QList<PlaylistItem> movieRows(const QStringList& captions, int lengthMs = 1000) 
 }
 
 QString selectedCaption(const TMovieList& list) {
-    const QList<QTreeWidgetItem*> selected = list.ListView->selectedItems();
-    return selected.isEmpty() ? QString() : selected.constFirst()->text(0);
+    const QList<int> selected = SelectedRows(list);
+    return selected.isEmpty() ? QString() : CellOf(list, selected.constFirst()).data().toString();
 }
 
 void select(TMovieList& list, int index) {
     list.ListView->clearSelection();
     if (index >= 0)
-        list.ListView->topLevelItem(index)->setSelected(true);
+        SelectRow(list, index);
 }
 
 // The caption and the six visible texts of a row, as the list view shows them.
 QStringList shownTexts(const TMovieList& list, int index) {
     QStringList texts;
-    const QTreeWidgetItem* item = list.ListView->topLevelItem(index);
-    for (int column = 0; column < list.ListView->columnCount(); ++column)
-        texts << item->text(column);
+    for (int column = 0; column < list.ListView->model()->columnCount(); ++column)
+        texts << CellOf(list, index, column).data().toString();
     return texts;
 }
 
@@ -194,12 +193,14 @@ void TestMovieList::laidOutAsTheForm() {
     const QStringList captions{"ファイル名", "時間",    "ﾑｰﾋﾞｰｻｲｽﾞ", "表示ｻｲｽﾞ",
                                "表示位置",   "ﾏｽﾀVol.", "WaveVol."};
     const QList<int> widths{140, 86, 84, 80, 72, 62, 70};
-    QCOMPARE(l.ListView->columnCount(), captions.size());
+    const QAbstractItemModel* model = l.ListView->model();
+    QCOMPARE(model->columnCount(), captions.size());
     for (int c = 0; c < captions.size(); ++c) {
-        QCOMPARE(l.ListView->headerItem()->text(c), captions[c]);
+        QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), captions[c]);
         QCOMPARE(l.ListView->header()->sectionSize(c), widths[c]);
-        const Qt::Alignment horizontal =
-            Qt::Alignment(l.ListView->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        const Qt::Alignment horizontal = qvariant_cast<Qt::Alignment>(model->headerData(
+                                             c, Qt::Horizontal, Qt::TextAlignmentRole)) &
+                                         Qt::AlignHorizontal_Mask;
         QCOMPARE(horizontal, c == 0 ? Qt::AlignLeading : Qt::AlignHCenter);
     }
 
@@ -313,9 +314,9 @@ void TestMovieList::insertionPoint() {
 }
 
 void TestMovieList::appendedRowComesIntoView() {
-    QTreeWidget* view = list_->ListView;
-    const auto lastRowShown = [view] {
-        const QRect last = view->visualItemRect(view->topLevelItem(view->topLevelItemCount() - 1));
+    QTreeView* view = list_->ListView;
+    const auto lastRowShown = [this, view] {
+        const QRect last = RowRect(*list_, list_->rowCount() - 1);
         return view->viewport()->rect().contains(last);
     };
     for (int i = 0; i < 40; ++i) {
@@ -602,7 +603,7 @@ void TestMovieList::narrowNameColumnKeepsFileNamesWhole() {
     list_->show();
     QVERIFY(QTest::qWaitForWindowExposed(list_));
 
-    QTreeWidget* view = list_->ListView;
+    QTreeView* view = list_->ListView;
     auto* delegate = qobject_cast<PathDelegate*>(view->itemDelegateForColumn(0));
     QVERIFY(delegate);
     for (int i = 0; i < captions.size(); ++i) {
@@ -615,7 +616,7 @@ void TestMovieList::narrowNameColumnKeepsFileNamesWhole() {
         QVERIFY2(shown.endsWith(names[i]), qPrintable(shown));
         QVERIFY2(QFontMetrics(view->font()).horizontalAdvance(shown) < option.rect.width(),
                  qPrintable(shown));
-        QCOMPARE(view->topLevelItem(i)->toolTip(0), captions[i]);
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), captions[i]);
         QCOMPARE(list_->row(i).caption, captions[i]);
     }
 }

@@ -22,7 +22,7 @@ namespace {
 const QString Blank = QStringLiteral("空白");
 
 QPoint rowCentre(const TMovieList& list, int index) {
-    return list.ListView->visualItemRect(list.ListView->topLevelItem(index)).center();
+    return RowRect(list, index).center();
 }
 
 // Selects a row as the operator does, with a click on it.
@@ -32,13 +32,9 @@ void clickRow(TMovieList& list, int index) {
 
 // Where a drag ends: the upper or lower half of a row, or the empty area below the last row.
 QPoint dragTarget(const TMovieList& list, int row, const QString& part) {
-    if (part == QLatin1String("below")) {
-        const QTreeWidget* view = list.ListView;
-        return view->visualItemRect(view->topLevelItem(view->topLevelItemCount() - 1))
-                   .bottomLeft() +
-               QPoint(30, 20);
-    }
-    const QRect rect = list.ListView->visualItemRect(list.ListView->topLevelItem(row));
+    if (part == QLatin1String("below"))
+        return RowRect(list, list.rowCount() - 1).bottomLeft() + QPoint(30, 20);
+    const QRect rect = RowRect(list, row);
     return QPoint(rect.center().x(),
                   part == QLatin1String("upper") ? rect.top() + 2 : rect.bottom() - 2);
 }
@@ -71,13 +67,6 @@ QList<PlaylistItem> distinctRows() {
     second.subItems[SubShowPosX] = QStringLiteral("-40");
     return {typed, BlankRow(2500), second, reloaded(BlankRow(3000)),
             MovieRow(QStringLiteral("/movies/last.mov"), 1000)};
-}
-
-QList<int> selectedRows(const TMovieList& list) {
-    QList<int> rows;
-    for (QTreeWidgetItem* item : list.ListView->selectedItems())
-        rows << list.ListView->indexOfTopLevelItem(item);
-    return rows;
 }
 
 } // namespace
@@ -211,7 +200,7 @@ void TestMovieListEditing::reorderKeepsTheWholeRow() {
     for (int index : order)
         expected << rows[index];
     QCOMPARE(list_->rows(), expected);
-    QCOMPARE(selectedRows(*list_), QList<int>{static_cast<int>(order.indexOf(from))});
+    QCOMPARE(SelectedRows(*list_), QList<int>{static_cast<int>(order.indexOf(from))});
     QCOMPARE(list_->TotalTime, 123456);
     QCOMPARE(list_->AllTime->text(), FormatDuration(123456));
     QVERIFY(
@@ -233,7 +222,7 @@ void TestMovieListEditing::dropLineShowsTheGap() {
     // Over the third row's lower half: a dark line on the border between the third and fourth.
     QTest::mouseMove(viewport, dragTarget(*list_, 2, QStringLiteral("lower")));
     QVERIFY(line->isVisible());
-    const int border = list_->ListView->visualItemRect(list_->ListView->topLevelItem(3)).top();
+    const int border = RowRect(*list_, 3).top();
     QVERIFY(qAbs(line->geometry().center().y() - border) <= 1);
     QCOMPARE(line->width(), viewport->width());
     const QImage shown = viewport->grab().toImage();
@@ -245,7 +234,7 @@ void TestMovieListEditing::dropLineShowsTheGap() {
     QTest::mouseRelease(viewport, Qt::LeftButton, {},
                         dragTarget(*list_, 1, QStringLiteral("upper")));
     QCOMPARE(list_->rows(), distinctRows());
-    QCOMPARE(selectedRows(*list_), QList<int>{0});
+    QCOMPARE(SelectedRows(*list_), QList<int>{0});
 }
 
 void TestMovieListEditing::dragScrollsAtTheEdge() {
@@ -268,7 +257,7 @@ void TestMovieListEditing::dragScrollsAtTheEdge() {
     QStringList captions = CaptionsOf(*list_);
     QCOMPARE(captions.takeLast(), QStringLiteral("0"));
     QCOMPARE(captions.constFirst(), QStringLiteral("1"));
-    QCOMPARE(selectedRows(*list_), QList<int>{39});
+    QCOMPARE(SelectedRows(*list_), QList<int>{39});
 }
 
 void TestMovieListEditing::keys_data() {
@@ -354,7 +343,7 @@ void TestMovieListEditing::keys() {
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(opened, opens);
     QCOMPARE(CaptionsOf(*list_), captions);
-    QCOMPARE(selectedRows(*list_), selectedAfter);
+    QCOMPARE(SelectedRows(*list_), selectedAfter);
     QVERIFY(list_->isVisible());
     QCOMPARE(notices_, 0);
 }
@@ -402,14 +391,14 @@ void TestMovieListEditing::clearSelection() {
         list << MovieRow(QString::number(i), 1000);
     list_->replaceRows(list);
     clickRow(*list_, 1);
-    QCOMPARE(selectedRows(*list_), QList<int>{1});
+    QCOMPARE(SelectedRows(*list_), QList<int>{1});
 
     if (how == QLatin1String("click"))
         QTest::mouseClick(list_->ListView->viewport(), Qt::LeftButton, {},
                           dragTarget(*list_, 0, QStringLiteral("below")));
     else
         QTest::keyClick(list_->ListView, Qt::Key_Escape);
-    QVERIFY(selectedRows(*list_).isEmpty());
+    QVERIFY(SelectedRows(*list_).isEmpty());
     QVERIFY(list_->isVisible());
 
     // The next add goes to the end.
@@ -435,7 +424,7 @@ void TestMovieListEditing::duplicate() {
     expected.insert(2, rows[1]);
     expected.insert(1, rows[0]);
     QCOMPARE(list_->rows(), expected);
-    QCOMPARE(selectedRows(*list_), QList<int>{1});
+    QCOMPARE(SelectedRows(*list_), QList<int>{1});
     QCOMPARE(list_->TotalTime, total + 90000 + 2500);
     QCOMPARE(list_->AllTime->text(), FormatDuration(total + 90000 + 2500));
     // The movie is not opened again (its file does not even exist).
@@ -476,7 +465,7 @@ void TestMovieListEditing::deleteTakesExactlyOneRow() {
     list_->replaceRows({MovieRow(QStringLiteral("A"), 1000), MovieRow(QStringLiteral("B"), 2000),
                         MovieRow(QStringLiteral("C"), 4000)});
     clickRow(*list_, selected);
-    QCOMPARE(selectedRows(*list_), QList<int>{selected});
+    QCOMPARE(SelectedRows(*list_), QList<int>{selected});
 
     if (how == QLatin1String("double click")) {
         // As the window system delivers one: a click, then a press that is also a double click.
@@ -488,7 +477,7 @@ void TestMovieListEditing::deleteTakesExactlyOneRow() {
         QTest::mouseClick(list_->Delete, Qt::LeftButton);
     }
     QCOMPARE(CaptionsOf(*list_), left);
-    QVERIFY(selectedRows(*list_).isEmpty());
+    QVERIFY(SelectedRows(*list_).isEmpty());
     const int total = 7000 - (1000 << selected);
     QCOMPARE(list_->TotalTime, total);
     // Nothing is selected, so the next add goes to the end.

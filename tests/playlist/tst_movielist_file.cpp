@@ -281,7 +281,7 @@ void TestMovieListFile::refusedLoadLeavesTheList() {
     QVERIFY(writeAll(file, bytes));
     const QList<PlaylistItem> rows{MovieRow(QStringLiteral("kept.avi"), 4000), BlankRow(2000)};
     list_->replaceRows(rows);
-    list_->ListView->topLevelItem(1)->setSelected(true);
+    SelectRow(*list_, 1);
 
     PressOnNextModal(QStringLiteral("Yes"));
     OnNextModal([file, vanishes](QWidget* modal) {
@@ -358,7 +358,7 @@ void TestMovieListFile::loadAppendsInFileOrder() {
     QVERIFY(writeAll(file, listBytes({MovieRow(QStringLiteral("A"), 1000), BlankRow(3000),
                                       MovieRow(QStringLiteral("B"), 5000)})));
     list_->replaceRows({MovieRow(QStringLiteral("X"), 1), MovieRow(QStringLiteral("Y"), 1)});
-    list_->ListView->topLevelItem(1)->setSelected(true);
+    SelectRow(*list_, 1);
     PressOnNextModal(QStringLiteral("Yes"));
     ChooseFileInNextDialog(file);
     clickLoad();
@@ -421,9 +421,9 @@ void TestMovieListFile::loadEditAndSaveKeepEveryName() {
         QTest::keyClicks(setup.WaveVol, QStringLiteral("20"));
         setup.OK->click();
     });
-    list_->ListView->setCurrentItem(list_->ListView->topLevelItem(0));
+    SetCurrentRow(*list_, 0);
     list_->SetupClick();
-    list_->ListView->setCurrentItem(list_->ListView->topLevelItem(3));
+    SetCurrentRow(*list_, 3);
     list_->MoveRowUp();
     list_->MoveRowDown();
 

@@ -7,12 +7,15 @@
 #include "core/showstate.h"
 #include "playback/blackwin.h"
 #include "playback/sequencer.h"
+#include "playlist/modelrows.h"
+#include "playlist/playlistmodel.h"
 #include "playlist/playlistrules.h"
 #include "playlist/playlistrun.h"
 #include "support/doubledstage.h"
 #include "support/mixerdouble.h"
 #include "support/mixersetup.h"
 #include "support/modal.h"
+#include "support/modeledits.h"
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
 
@@ -74,7 +77,7 @@ public:
             if (parts[0].startsWith(QLatin1Char('+'))) {
                 rows_.insert(at, std::pair{++lastId_, parts[0].mid(1)});
             } else {
-                // Taken out and put back, as the list view moves a row: two edits.
+                // Taken out and put back: two edits, which a run must take as one move.
                 const auto row = std::find_if(rows_.begin(), rows_.end(),
                                               [&](const auto& r) { return r.second == parts[0]; });
                 const auto moved = *row;
@@ -106,6 +109,8 @@ private Q_SLOTS:
     void newRunReplacesTheRunningOne();
     void followsTheListAsItIsEdited_data();
     void followsTheListAsItIsEdited();
+    void followsThePlaylistModel_data();
+    void followsThePlaylistModel();
     void opensTheFollowingMovieAhead_data();
     void opensTheFollowingMovieAhead();
     void marksTheRowOnAirAndTheNext();
@@ -391,6 +396,52 @@ void TestPlaylistRun::followsTheListAsItIsEdited() {
     QCOMPARE(doubled_->player.played, expected);
     QVERIFY(!doubled_->stage.isVisible());
     QCOMPARE(doubled_->player.openedAhead, QString());
+}
+
+void TestPlaylistRun::followsThePlaylistModel_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("played");
+    // The playlist window's rows p q r, the edit made (EditModel) while p is on air, and the rows
+    // that air.
+    const struct {
+        const char* name;
+        const char* edit;
+        const char* played;
+    } cases[] = {
+        {"no edit", "", "p q r"},
+        {"a copy of the row on air airs once, then the row after it", "copy 0 1", "p p q r"},
+        {"a row moved up airs in its new place", "move 2 1", "p r q"},
+        {"the row on air moved last: nothing follows", "move 0 3", "p"},
+        {"the next row taken out never airs", "remove 1", "p r"},
+        {"a row put in after the one on air airs", "insert s 1", "p s q r"},
+        {"the next row airs with the values it was given", "set 1 s", "p s r"},
+        {"every row replaced: the run ends after the row on air", "reset s t", "p"},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromLatin1(c.edit) << QString::fromLatin1(c.played);
+}
+
+// The run reads the rows of the playlist window's model by their ids, as they stand after each
+// edit.
+void TestPlaylistRun::followsThePlaylistModel() {
+    QFETCH(QString, edit);
+    QFETCH(QString, played);
+    PlaylistModel model;
+    model.setItems({rowNamed(QStringLiteral("p")), rowNamed(QStringLiteral("q")),
+                    rowNamed(QStringLiteral("r"))});
+    ModelRows rows(model);
+    QVERIFY(run_->start(rows));
+    QCoreApplication::processEvents();
+    if (!edit.isEmpty())
+        EditModel(model, edit, rowNamed);
+    for (int i = 0; i < 8 && run_->isRunning(); ++i)
+        event(QStringLiteral("end"));
+
+    QStringList expected;
+    for (const QString& name : played.split(QLatin1Char(' ')))
+        expected << pathOf(name);
+    QTRY_COMPARE(finished_->count(), 1);
+    QCOMPARE(doubled_->player.played, expected);
 }
 
 void TestPlaylistRun::opensTheFollowingMovieAhead_data() {

@@ -73,6 +73,10 @@ Saved saveState(const TMixer& mixer) {
     return {PlayerSettings, mixer.ReadMasterRaw(), mixer.ReadWaveRaw()};
 }
 
+QIcon iconOf(const QModelIndex& index) {
+    return qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+}
+
 } // namespace
 
 class TestPlayPlaylist : public QObject {
@@ -462,9 +466,9 @@ void TestPlayPlaylist::listEditedDuringARun() {
             OnNextModal([this](QWidget* modal) {
                 TMovieList& list = playlist();
                 QCOMPARE(modal, static_cast<QWidget*>(&list));
-                list.ListView->setCurrentItem(list.ListView->topLevelItem(2));
+                SetCurrentRow(list, 2);
                 list.MoveRowUp();
-                list.ListView->setCurrentItem(list.ListView->topLevelItem(0));
+                SetCurrentRow(list, 0);
                 list.DeleteClick();
                 list.Cancel->click();
             });
@@ -494,10 +498,12 @@ void TestPlayPlaylist::rowOnAirAndNextAreMarked() {
     onPlay_ = [this, &marksSeen] {
         QStringList marks;
         for (int i = 0; i < playlist().rowCount(); ++i) {
-            QTreeWidgetItem* item = playlist().ListView->topLevelItem(i);
-            marks << item->data(0, Qt::AccessibleDescriptionRole).toString() +
-                         (item->icon(0).isNull() ? QString() : QStringLiteral("+icon")) +
-                         (item->font(0).bold() ? QStringLiteral("+bold") : QString());
+            const QModelIndex name = CellOf(playlist(), i);
+            marks << name.data(Qt::AccessibleDescriptionRole).toString() +
+                         (iconOf(name).isNull() ? QString() : QStringLiteral("+icon")) +
+                         (qvariant_cast<QFont>(name.data(Qt::FontRole)).bold()
+                              ? QStringLiteral("+bold")
+                              : QString());
         }
         marksSeen << marks.join(QLatin1Char('|'));
     };
@@ -505,9 +511,9 @@ void TestPlayPlaylist::rowOnAirAndNextAreMarked() {
     QCOMPARE(marksSeen, (QStringList{QStringLiteral("放送中+icon+bold|次に放送+icon|"),
                                      QStringLiteral("|放送中+icon+bold|次に放送+icon")}));
     for (int i = 0; i < playlist().rowCount(); ++i) {
-        QTreeWidgetItem* item = playlist().ListView->topLevelItem(i);
-        QVERIFY(item->icon(0).isNull());
-        QVERIFY(item->data(0, Qt::AccessibleDescriptionRole).toString().isEmpty());
+        const QModelIndex name = CellOf(playlist(), i);
+        QVERIFY(iconOf(name).isNull());
+        QVERIFY(name.data(Qt::AccessibleDescriptionRole).toString().isEmpty());
     }
 }
 
@@ -517,7 +523,7 @@ void TestPlayPlaylist::playFromTheSelectedRow() {
     setRows({movieRow(m1_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
     OnNextModal([this](QWidget*) {
         TMovieList& list = playlist();
-        list.ListView->setCurrentItem(list.ListView->topLevelItem(1));
+        SetCurrentRow(list, 1);
         // The list's menu entry, whose key is Ctrl+Return (a key to a window that is not active
         // may go nowhere on a loaded machine).
         auto* fromHere = list.ListView->findChild<QAction*>(QStringLiteral("PlayFromSelected"));

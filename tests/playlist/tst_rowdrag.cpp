@@ -2,11 +2,12 @@
 // viewport never handles an event for a view that is being destroyed (the sanitizer build reports
 // such a call as undefined behaviour).
 
+#include "playlist/playlistmodel.h"
 #include "playlist/rowdrag.h"
 
 #include <QPointer>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -32,10 +33,14 @@ void TestRowDrag::dragEndsWithItsView() {
     QFETCH(bool, dragging);
     auto window = std::make_unique<QWidget>();
     window->resize(300, 200);
-    QPointer<QTreeWidget> view = new QTreeWidget(window.get());
+    QPointer<QTreeView> view = new QTreeView(window.get());
     view->setGeometry(0, 0, 300, 200);
+    auto* model = new PlaylistModel(view);
+    QList<PlaylistItem> rows;
     for (int i = 0; i < 50; ++i)
-        view->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i)}));
+        rows << PlaylistItem{QString::number(i), {}};
+    model->setItems(rows);
+    view->setModel(model);
     QPointer<TRowDrag> drag = new TRowDrag(view);
     int dropped = 0;
     connect(drag, &TRowDrag::rowDropped, this, [&dropped] { ++dropped; });
@@ -44,7 +49,7 @@ void TestRowDrag::dragEndsWithItsView() {
 
     QWidget* viewport = view->viewport();
     if (dragging) {
-        const QPoint row = view->visualItemRect(view->topLevelItem(0)).center();
+        const QPoint row = view->visualRect(model->index(0, 0)).center();
         const QPoint edge(row.x(), viewport->height() - 2);
         QTest::mousePress(viewport, Qt::LeftButton, {}, row);
         QTest::mouseMove(viewport, (row + edge) / 2);

@@ -9,6 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +32,36 @@ QStringList CaptionsOf(const TMovieList& list) {
     for (const PlaylistItem& row : list.rows())
         captions << row.caption;
     return captions;
+}
+
+QModelIndex CellOf(const TMovieList& list, int row, int column) {
+    return list.ListView->model()->index(row, column);
+}
+
+QRect RowRect(const TMovieList& list, int row) {
+    const QHeaderView* header = list.ListView->header();
+    const int first = header->logicalIndexAt(-header->offset());
+    const int last = header->logicalIndexAt(header->length() - header->offset() - 1);
+    return list.ListView->visualRect(CellOf(list, row, first)) |
+           list.ListView->visualRect(CellOf(list, row, last));
+}
+
+void SetCurrentRow(TMovieList& list, int row) {
+    list.ListView->setCurrentIndex(row < 0 ? QModelIndex() : CellOf(list, row));
+}
+
+void SelectRow(TMovieList& list, int row) {
+    list.ListView->selectionModel()->select(CellOf(list, row), QItemSelectionModel::Select |
+                                                                   QItemSelectionModel::Rows);
+}
+
+QList<int> SelectedRows(const TMovieList& list) {
+    QList<int> rows;
+    for (const QModelIndex& index : list.ListView->selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    return rows;
 }
 
 bool WaitUntilAdded(const TMovieList& list, int timeoutMs) {

@@ -2,6 +2,9 @@
 
 #include "playlist/playlistitem.h"
 
+#include <QList>
+#include <QModelIndex>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,16 @@ PlaylistItem MovieRow(const QString& caption, int lengthMs);
 // A blank of that length, as a file may hold it.
 PlaylistItem BlankRow(int lengthMs);
 QStringList CaptionsOf(const TMovieList& list);
+// The list view's cell of a row.
+QModelIndex CellOf(const TMovieList& list, int row, int column = 0);
+// Where a row of the list view lies in its viewport, across every column shown.
+QRect RowRect(const TMovieList& list, int row);
+// Makes the row the list's current one, selected alone, as a click would (-1: none).
+void SetCurrentRow(TMovieList& list, int row);
+// Selects the row besides any selected before, without making it current.
+void SelectRow(TMovieList& list, int row);
+// The rows selected in the list view, each once, in the order they were selected.
+QList<int> SelectedRows(const TMovieList& list);
 // The playlist window and its item dialogs, as a test makes them; a movie added takes the
 // mixer's volumes.
 struct PlaylistWindows {
