@@ -314,8 +314,8 @@ void TMovieList::probed(quint64 open) {
         return;
     probeOpen_ = 0;
     const QString path = toAdd_.constFirst();
-    if (MediaPlayer->Error() != 0) {
-        ShowMessage(MediaPlayer->ErrorMessage());
+    if (const MediaFailure failure = MediaPlayer->failure()) {
+        ShowMessage(failure.text);
     } else {
         bool appended = false;
         QTreeWidgetItem* item = insertRow(&appended);
