@@ -20,9 +20,10 @@ public:
     // Where the device is. Closed: no file open (also after an open that failed). Opening: a
     // background open is under way. Ready: open, not played since. Playing: Play started it.
     // Paused: Stop stopped a play. Ended: the movie played to its end (there is no rewind). Failed:
-    // the open movie's stream failed. A play from Ended or Failed ends at once.
-    enum class Status { Closed, Opening, Ready, Playing, Paused, Ended, Failed };
-    Q_ENUM(Status)
+    // the open movie's stream failed. A play from Ended or Failed ends at once. Not named Status:
+    // Xlib defines a macro of that name.
+    enum class PlayerStatus { Closed, Opening, Ready, Playing, Paused, Ended, Failed };
+    Q_ENUM(PlayerStatus)
 
     // File opened by the next BeginOpen.
     virtual void setFileName(const QString& path) = 0;
@@ -59,9 +60,11 @@ public:
     virtual QString takeNotice() { return QString(); }
     // How the last command went: empty when it succeeded. A failure during play sets it too.
     virtual MediaFailure failure() const = 0;
-    virtual Status status() const = 0;
+    virtual PlayerStatus status() const = 0;
     // Open and ready: neither Closed nor Opening.
-    bool isOpen() const { return status() != Status::Closed && status() != Status::Opening; }
+    bool isOpen() const {
+        return status() != PlayerStatus::Closed && status() != PlayerStatus::Opening;
+    }
     // Serial number of the most recent Play with Notify set; a notification carries it.
     virtual quint64 lastPlay() const = 0;
     // Serial number of the most recent open, Open or BeginOpen, counting up by one from 1; a
@@ -71,7 +74,7 @@ public:
 Q_SIGNALS:
     // Each change of status, delivered on the interface thread in the order of the changes, and
     // before the OnNotify or OnOpened that the same change brings.
-    void statusChanged(MediaDevice::Status status);
+    void statusChanged(MediaDevice::PlayerStatus status);
     // One completion notification, delivered on the interface thread.
     void OnNotify(quint64 play);
     // The open numbered open that BeginOpen started is over: it succeeded, failed or was

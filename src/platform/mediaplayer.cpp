@@ -28,7 +28,6 @@ namespace {
 const char* const NoDevice = "MCI ﾃﾞﾊﾞｲｽがありません";
 
 using Kind = MediaFailure::Kind;
-using Status = MediaDevice::Status;
 
 } // namespace
 
@@ -41,7 +40,7 @@ public:
     QPointer<QWidget> display;
     MoviePicture picture;
 
-    Status status = Status::Closed;
+    PlayerStatus status = PlayerStatus::Closed;
     MediaFailure failure;
     // The open device; empty while closed.
     MoviePipeline device;
@@ -79,7 +78,7 @@ public:
         return flag;
     }
 
-    void setStatus(Status next);
+    void setStatus(PlayerStatus next);
     void settlePlay();
     void beginOpen();
     bool admissible();
@@ -99,18 +98,18 @@ public:
 // none calls back into users, so every signal is queued on the player itself (dropped, never
 // delivered, once the player is destroyed).
 
-void TMediaPlayer::Private::setStatus(Status next) {
+void TMediaPlayer::Private::setStatus(PlayerStatus next) {
     if (next == status)
         return;
-    const Status was = std::exchange(status, next);
+    const PlayerStatus was = std::exchange(status, next);
     qCDebug(lcPlatform) << "status" << next << fileName;
     QMetaObject::invokeMethod(
         &q, [player = &q, next] { Q_EMIT player->statusChanged(next); }, Qt::QueuedConnection);
     // A play ends with its status: at the end, a failure, a stop or a close.
-    if (was == Status::Playing)
+    if (was == PlayerStatus::Playing)
         settlePlay();
     // An open is over with its status: done, failed, or replaced by a close or another open.
-    if (was == Status::Opening) {
+    if (was == PlayerStatus::Opening) {
         QMetaObject::invokeMethod(
             &q, [player = &q, open = lastOpen] { Q_EMIT player->OnOpened(open); },
             Qt::QueuedConnection);
@@ -159,9 +158,9 @@ bool TMediaPlayer::Private::buildDevice() {
 // Starts the open on a GStreamer thread (or takes the file opened ahead); the bus tells the
 // interface thread how it went.
 void TMediaPlayer::Private::beginOpen() {
-    setStatus(Status::Opening);
+    setStatus(PlayerStatus::Opening);
     if (!admissible()) {
-        setStatus(Status::Closed);
+        setStatus(PlayerStatus::Closed);
         return;
     }
     if (std::optional<MoviePipeline> taken =
@@ -194,7 +193,7 @@ void TMediaPlayer::Private::openReady() {
     finishOpen();
     succeed();
     qCDebug(lcPlatform) << "opened" << fileName;
-    setStatus(Status::Ready);
+    setStatus(PlayerStatus::Ready);
 }
 
 void TMediaPlayer::Private::openFailed(const MediaFailure& cause) {
@@ -212,13 +211,13 @@ void TMediaPlayer::Private::close(bool keepPicture) {
     openTimer.stop();
     frameSize = QSize();
     displayRect = QRect();
-    setStatus(Status::Closed);
+    setStatus(PlayerStatus::Closed);
 }
 
 // Places the picture. The X output scales in the pipeline: a paused movie's frame is made again
 // at its new size, unless the stream is over.
 void TMediaPlayer::Private::place(const QRect& rect) {
-    if (picture.place(rect) && status != Status::Ended && status != Status::Failed)
+    if (picture.place(rect) && status != PlayerStatus::Ended && status != PlayerStatus::Failed)
         PostRemakeFrame(device);
 }
 
@@ -232,13 +231,13 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
                                 "音声なしで再生します。");
         return;
     }
-    if (status == Status::Opening) {
+    if (status == PlayerStatus::Opening) {
         handleWhileOpening(message);
         return;
     }
     // The first failure is the one that says why; those that follow from it say less, and a
     // stream that failed stays failed to its end.
-    if (status == Status::Failed)
+    if (status == PlayerStatus::Failed)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR:
@@ -246,7 +245,7 @@ void TMediaPlayer::Private::handle(GstMessage* message) {
         break;
     case GST_MESSAGE_EOS:
         qCDebug(lcPlatform) << "end of" << fileName;
-        setStatus(Status::Ended);
+        setStatus(PlayerStatus::Ended);
         break;
     case GST_MESSAGE_APPLICATION:
         if (gst_structure_has_name(gst_message_get_structure(message), PlayFailedMessage)) {
@@ -278,7 +277,7 @@ void TMediaPlayer::Private::handleWhileOpening(GstMessage* message) {
 void TMediaPlayer::Private::streamFailed(const MediaFailure& cause) {
     qCDebug(lcPlatform) << "media failure" << cause.kind << cause.text;
     fail(cause);
-    setStatus(Status::Failed);
+    setStatus(PlayerStatus::Failed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,7 +352,7 @@ void TMediaPlayer::Close() {
     d->takeNotify(false);
     const bool keepPicture = std::exchange(d->keepPicture, false);
     d->succeed();
-    if (d->status == Status::Closed)
+    if (d->status == PlayerStatus::Closed)
         return;
     d->close(keepPicture);
 }
@@ -377,13 +376,13 @@ void TMediaPlayer::Play() {
         qCDebug(lcPlatform) << "play" << d->lastPlay << d->fileName;
         d->owedPlay = d->lastPlay;
     }
-    if (d->status == Status::Ended || d->status == Status::Failed) {
+    if (d->status == PlayerStatus::Ended || d->status == PlayerStatus::Failed) {
         // Nothing left to play (no rewind), or the stream has failed: the play ends at once.
         d->settlePlay();
         return;
     }
     PostPlay(d->device);
-    d->setStatus(Status::Playing);
+    d->setStatus(PlayerStatus::Playing);
 }
 
 void TMediaPlayer::Stop() {
@@ -393,8 +392,8 @@ void TMediaPlayer::Stop() {
     OutputStage::instance().stopHearing(d->device.audioSink.get());
     // The commands after this one wait until the pipeline has settled in its paused state.
     PostStop(d->device);
-    if (d->status == Status::Playing)
-        d->setStatus(Status::Paused);
+    if (d->status == PlayerStatus::Playing)
+        d->setStatus(PlayerStatus::Paused);
 }
 
 QRect TMediaPlayer::DisplayRect() const {
@@ -443,7 +442,7 @@ MediaFailure TMediaPlayer::failure() const {
     return d->failure;
 }
 
-MediaDevice::Status TMediaPlayer::status() const {
+MediaDevice::PlayerStatus TMediaPlayer::status() const {
     return d->status;
 }
 

@@ -76,7 +76,7 @@ public:
     // Closed, Opening while a background open is under way, then Ready, Playing, Paused, Ended or
     // Failed (a failure during play: the play ends, and any later play ends at once). Every
     // change is told by statusChanged.
-    Status status() const override;
+    PlayerStatus status() const override;
 
     QString takeNotice() override;
     // Serial number of the most recent Play with Notify set (0 before the first); a completion

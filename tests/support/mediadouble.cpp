@@ -3,20 +3,20 @@
 #include <stdexcept>
 #include <utility>
 
-void MediaDouble::setStatus(Status next) {
+void MediaDouble::setStatus(PlayerStatus next) {
     if (next == status_)
         return;
-    const Status was = std::exchange(status_, next);
+    const PlayerStatus was = std::exchange(status_, next);
     Q_EMIT statusChanged(next);
-    if (was == Status::Playing)
+    if (was == PlayerStatus::Playing)
         settle();
 }
 
 void MediaDouble::finishPlay() {
     const quint64 play = pending_;
     pending_ = 0;
-    if (status_ == Status::Playing)
-        setStatus(Status::Ended);
+    if (status_ == PlayerStatus::Playing)
+        setStatus(PlayerStatus::Ended);
     if (play)
         Q_EMIT OnNotify(play);
 }
@@ -33,25 +33,25 @@ void MediaDouble::openNow() {
     notify_.reset();
     if (broken.contains(fileName_)) {
         failure_ = {MediaFailure::Kind::Stream, QStringLiteral("%1: not a movie").arg(fileName_)};
-        setStatus(Status::Closed);
+        setStatus(PlayerStatus::Closed);
         return;
     }
     failure_ = MediaFailure();
     rect_ = QRect(QPoint(0, 0), naturalSize);
     opened << fileName_;
-    setStatus(Status::Ready);
+    setStatus(PlayerStatus::Ready);
 }
 
 void MediaDouble::BeginOpen() {
     Close();
     ++lastOpen_;
-    setStatus(Status::Opening);
+    setStatus(PlayerStatus::Opening);
     if (!opensLater)
         finishOpen();
 }
 
 void MediaDouble::finishOpen() {
-    if (status_ != Status::Opening)
+    if (status_ != PlayerStatus::Opening)
         return;
     openNow();
     Q_EMIT OnOpened(lastOpen_);
@@ -60,8 +60,8 @@ void MediaDouble::finishOpen() {
 void MediaDouble::Close() {
     notify_.reset();
     failure_ = MediaFailure();
-    const bool replacesOpen = status_ == Status::Opening;
-    setStatus(Status::Closed);
+    const bool replacesOpen = status_ == PlayerStatus::Opening;
+    setStatus(PlayerStatus::Closed);
     // The open under way is answered, replaced, from the event loop.
     if (replacesOpen)
         QMetaObject::invokeMethod(
@@ -78,16 +78,16 @@ void MediaDouble::Play() {
     notify_.reset();
     played << fileName_;
     // At the end there is nothing left to play: the play ends at once.
-    if (status_ == Status::Ended)
+    if (status_ == PlayerStatus::Ended)
         settle();
     else
-        setStatus(Status::Playing);
+        setStatus(PlayerStatus::Playing);
 }
 
 void MediaDouble::Stop() {
     notify_.reset();
-    if (status_ == Status::Playing)
-        setStatus(Status::Paused);
+    if (status_ == PlayerStatus::Playing)
+        setStatus(PlayerStatus::Paused);
     settle();
 }
 

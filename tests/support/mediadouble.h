@@ -33,8 +33,8 @@ public:
     void finishPlay();
     // The background open under way answers.
     void finishOpen();
-    bool opening() const { return status_ == Status::Opening; }
-    bool playing() const { return status_ == Status::Playing; }
+    bool opening() const { return status_ == PlayerStatus::Opening; }
+    bool playing() const { return status_ == PlayerStatus::Playing; }
     QString fileName() const { return fileName_; }
     QRect displayRectSet() const { return rect_; }
 
@@ -52,13 +52,13 @@ public:
     void setKeepPicture(bool) override {}
     void prepareNext(const QString& path) override { openedAhead = path; }
     MediaFailure failure() const override { return failure_; }
-    Status status() const override { return status_; }
+    PlayerStatus status() const override { return status_; }
     quint64 lastPlay() const override { return lastPlay_; }
     quint64 lastOpen() const override { return lastOpen_; }
 
 private:
     // Emits the change; a play that ends with its status has its notification posted.
-    void setStatus(Status next);
+    void setStatus(PlayerStatus next);
     // Posts the notification of a play still owed one.
     void settle();
     // Opens the file now, as a background open does as it answers.
@@ -66,7 +66,7 @@ private:
 
     QString fileName_;
     QWidget* display_ = nullptr;
-    Status status_ = Status::Closed;
+    PlayerStatus status_ = PlayerStatus::Closed;
     MediaFailure failure_;
     std::optional<bool> notify_;
     QRect rect_;
