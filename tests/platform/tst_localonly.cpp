@@ -100,7 +100,7 @@ void TestLocalOnly::networkPlaylistReachesNothing() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.failure());
+    QCOMPARE(player.failure().kind, MediaFailure::Kind::Refused);
     QVERIFY2(player.failure().text.contains(QStringLiteral("ムービーではありません")),
              qPrintable(player.failure().text));
     QVERIFY(player.failure().text.contains(path));

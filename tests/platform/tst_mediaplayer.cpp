@@ -283,7 +283,7 @@ void TestMediaPlayer::specialFilesAreRefusedUnopened() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.failure());
+    QCOMPARE(player.failure().kind, MediaFailure::Kind::Refused);
     QVERIFY2(player.failure().text.contains(path), qPrintable(player.failure().text));
     QVERIFY(!player.isOpen());
 }
@@ -837,26 +837,31 @@ void TestMediaPlayer::turnedMovieShowsTurned() {
 void TestMediaPlayer::unplayableFilesSayWhy_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<MediaFailure::Kind>("kind");
     QTest::newRow("missing file") << QStringLiteral("/nonexistent/movie.avi")
-                                  << QStringLiteral("ファイルが見つかりません");
+                                  << QStringLiteral("ファイルが見つかりません")
+                                  << MediaFailure::Kind::Unreadable;
     // A file not even the superuser may read, where the tests run as root.
     QTest::newRow("no permission")
         << (geteuid() == 0 ? QStringLiteral("/proc/sys/vm/compact_memory")
                            : QStringLiteral("unreadable"))
-        << QStringLiteral("このファイルを読む権限がありません");
+        << QStringLiteral("このファイルを読む権限がありません") << MediaFailure::Kind::Unreadable;
     QTest::newRow("empty file") << QStringLiteral("empty")
                                 << QStringLiteral("このファイルは空です (0 バイト)。"
-                                                  "再生できる映像も音声もありません");
+                                                  "再生できる映像も音声もありません")
+                                << MediaFailure::Kind::NothingPlayable;
     QTest::newRow("still image named .avi")
         << fixture(FixtureKind::StillImage)
         << QStringLiteral("このファイルは静止画で、ムービーではありません。"
-                          "再生できる映像も音声もありません");
+                          "再生できる映像も音声もありません")
+        << MediaFailure::Kind::NothingPlayable;
 }
 
 // The file is named once, on the first line, and the second says why in a sentence of its own.
 void TestMediaPlayer::unplayableFilesSayWhy() {
     QFETCH(QString, path);
     QFETCH(QString, reason);
+    QFETCH(MediaFailure::Kind, kind);
     QTemporaryDir dir;
     if (!path.startsWith(u'/')) {
         const QString made = dir.filePath(path + QStringLiteral(".avi"));
@@ -872,7 +877,7 @@ void TestMediaPlayer::unplayableFilesSayWhy() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.failure());
+    QCOMPARE(player.failure().kind, kind);
     QVERIFY(!player.isOpen());
     QCOMPARE(player.failure().text, QStringLiteral("ファイル: ") + path + u'\n' + reason);
 }
@@ -928,9 +933,13 @@ void TestMediaPlayer::fileChangedWhilePlaying() {
                  QStringLiteral("ファイル: ") + movie +
                      QStringLiteral("\nムービーファイルが再生中に短くなったため (別のファイルで"
                                     "上書きされたなど)、最後まで再生できませんでした。"));
+        QCOMPARE(player.failure().kind, MediaFailure::Kind::CutShort);
+        // Failed to its end: a play now ends at once.
+        QCOMPARE(player.status(), MediaDevice::PlayerStatus::Failed);
     } else {
         QVERIFY2(clock.elapsed() >= 5500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(!player.failure(), qPrintable(player.failure().text));
+        QCOMPARE(player.status(), MediaDevice::PlayerStatus::Ended);
     }
 }
 
