@@ -34,7 +34,8 @@ struct MoviePipeline {
 
 // Makes a pipeline for the file, not yet started; its picture goes nowhere until an output takes
 // its video sink. Its sink draws on a display (the stage) where there is one and the X output can
-// serve it, else gives its frames to the interface to paint. Without a pipeline, the cause.
+// serve it, else gives its frames to the interface to paint. When none can be made, *cause
+// says why.
 std::optional<MoviePipeline> BuildPipeline(const QString& file, bool onDisplay,
                                            MediaFailure* cause);
 // Stops the pipeline and forgets it: its line sets it to NULL once the commands before are done,

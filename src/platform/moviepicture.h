@@ -10,8 +10,9 @@ class QWidget;
 
 // Where the open movie's picture goes: handed to the X server straight from GStreamer's sink
 // (XVideoOutput), or painted by the interface (VideoPainter) where the program runs elsewhere or
-// the movie is shown nowhere. Holds the last picture of the movie before when asked to, so that
-// one movie follows another without a black frame between them.
+// the movie is shown nowhere. A movie let go of with its picture kept leaves that picture on the
+// display until the next one is placed, so that one movie follows another without a black frame
+// between them.
 class MoviePicture : public QObject {
     Q_OBJECT
 public:
