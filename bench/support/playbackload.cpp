@@ -100,8 +100,8 @@ void OpenOnStage(TMediaPlayer& player, BenchStage& stage, const QString& path, c
     player.setFileName(path);
     player.setDisplay(stage.panel);
     OpenAndWait(player);
-    if (player.Error() != 0)
-        qFatal("the movie does not open: %s", qPrintable(player.ErrorMessage()));
+    if (const MediaFailure failure = player.failure())
+        qFatal("the movie does not open: %s", qPrintable(failure.text));
     player.setDisplayRect(area);
 }
 

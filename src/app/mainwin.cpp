@@ -183,8 +183,8 @@ void TMainWin::infoOpened(quint64 open) {
     // A movie played meanwhile has the player now.
     if (open != MediaPlayer1->lastOpen() || ending_)
         return;
-    if (MediaPlayer1->Error() != 0) {
-        ShowMessage(MediaPlayer1->ErrorMessage());
+    if (const MediaFailure failure = MediaPlayer1->failure()) {
+        ShowMessage(failure.text);
         return;
     }
     const QRect rect = MediaPlayer1->DisplayRect();

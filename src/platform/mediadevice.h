@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mediafailure.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -7,13 +9,20 @@
 class QWidget;
 
 // What the playback sequencer needs of a media player: one movie file at a time, opened in the
-// background (or, for a quick look at a file, synchronously), played asynchronously with one
-// completion notification per play. The program's player is TMediaPlayer over GStreamer; tests
-// drive the sequencer with a double of their own.
+// background, played asynchronously with one completion notification per play. The program's player
+// is TMediaPlayer over GStreamer; tests drive the sequencer with a double of their own.
 class MediaDevice : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // Where the device is. Closed: no file open (also after an open that failed). Opening: a
+    // background open is under way. Ready: open, not played since. Playing: Play started it.
+    // Paused: Stop stopped a play. Ended: the movie played to its end (there is no rewind). Failed:
+    // the open movie's stream failed. A play from Ended or Failed ends at once. Not named Status:
+    // Xlib defines a macro of that name.
+    enum class PlayerStatus { Closed, Opening, Ready, Playing, Paused, Ended, Failed };
+    Q_ENUM(PlayerStatus)
 
     // File opened by the next BeginOpen.
     virtual void setFileName(const QString& path) = 0;
@@ -22,9 +31,9 @@ public:
     virtual QWidget* display() const = 0;
     // Closes an open device first and opens the file without waiting for it: exactly one OnOpened
     // follows (a double may answer before the call returns) with the open's serial number. While
-    // that is still lastOpen(), Error() is 0 when the file opened, else says why not; an open that
-    // Close or another open replaced is answered too, and then the device belongs to whatever
-    // replaced it. Until the answer isOpen() is false.
+    // that is still lastOpen(), failure() is empty when the file opened, else says why not; an open
+    // that Close or another open replaced is answered too, and then the device belongs to whatever
+    // replaced it. Until the answer the status is Opening.
     virtual void BeginOpen() = 0;
     // Nothing when no device is open.
     virtual void Close() = 0;
@@ -48,10 +57,13 @@ public:
     // What the operator is to be told of the last open beside a failure (that it plays without
     // sound), once; empty when nothing.
     virtual QString takeNotice() { return QString(); }
-    // Code of the last command (0 = success) and its text.
-    virtual int Error() const = 0;
-    virtual QString ErrorMessage() const = 0;
-    virtual bool isOpen() const = 0;
+    // How the last command went: empty when it succeeded. A failure during play sets it too.
+    virtual MediaFailure failure() const = 0;
+    virtual PlayerStatus status() const = 0;
+    // Open and ready: neither Closed nor Opening.
+    bool isOpen() const {
+        return status() != PlayerStatus::Closed && status() != PlayerStatus::Opening;
+    }
     // Serial number of the most recent Play with Notify set; a notification carries it.
     virtual quint64 lastPlay() const = 0;
     // Serial number of the most recent open, Open or BeginOpen, counting up by one from 1; a
@@ -59,6 +71,9 @@ public:
     virtual quint64 lastOpen() const = 0;
 
 Q_SIGNALS:
+    // Each change of status, delivered on the interface thread in the order of the changes, and
+    // before the OnNotify or OnOpened that the same change brings.
+    void statusChanged(MediaDevice::PlayerStatus status);
     // One completion notification, delivered on the interface thread.
     void OnNotify(quint64 play);
     // The open numbered open that BeginOpen started is over: it succeeded, failed or was

@@ -147,6 +147,18 @@ QString MediaFailureSentence(GQuark domain, int code) {
     return sentence ? QString::fromUtf8(sentence) : QString();
 }
 
+MediaFailure::Kind FailureKind(GQuark domain) {
+    if (domain == GST_CORE_ERROR)
+        return MediaFailure::Kind::Core;
+    if (domain == GST_LIBRARY_ERROR)
+        return MediaFailure::Kind::Library;
+    if (domain == GST_RESOURCE_ERROR)
+        return MediaFailure::Kind::Resource;
+    if (domain == GST_STREAM_ERROR)
+        return MediaFailure::Kind::Stream;
+    return MediaFailure::Kind::OtherDomain;
+}
+
 QString GstErrorText(const GError& error) {
     QStringList lines;
     if (const QString sentence = MediaFailureSentence(error.domain, error.code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mediafailure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,8 @@ QString MediaErrorText(const QString& path, const QStringList& missingPlugins, c
 // Why GStreamer failed, as one Japanese sentence chosen by the error's domain and code (the core,
 // library, resource and stream errors); empty for a domain or code it does not know.
 QString MediaFailureSentence(GQuark domain, int code);
+// The kind of a GStreamer error, by its domain (the core, library, resource and stream errors).
+MediaFailure::Kind FailureKind(GQuark domain);
 // A GStreamer error as the user reads it: the sentence that says why first, then GStreamer's own
 // English text on a line of its own, kept because it is what support can look up. Either is left
 // out when it is empty.

@@ -69,12 +69,15 @@ public:
     void setKeepPicture(bool keep) override;
     void prepareNext(const QString& path) override;
 
-    // Code of the last command, 0 = success, and its text: GStreamer's own message, or
-    // "原因不明のｴﾗｰ" when it has none; empty when Error is 0. A failure during play also sets it.
-    int Error() const override;
-    QString ErrorMessage() const override;
+    // How the last command went: empty on success, else the failure's kind and its text (the
+    // file, the plug-ins found missing, then GStreamer's own message or the player's, or
+    // "原因不明のｴﾗｰ" when there is none). A failure during play also sets it.
+    MediaFailure failure() const override;
+    // Closed, Opening while a background open is under way, then Ready, Playing, Paused, Ended or
+    // Failed (a failure during play: the play ends, and any later play ends at once). Every
+    // change is told by statusChanged.
+    PlayerStatus status() const override;
 
-    bool isOpen() const override;
     QString takeNotice() override;
     // Serial number of the most recent Play with Notify set (0 before the first); a completion
     // notification carries the serial of the play it ends.

@@ -78,7 +78,7 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         return;
     currentOpen_ = 0;
     const bool held = std::exchange(pictureHeld_, false);
-    if (open != player_.lastOpen() || (player_.Error() == 0 && !player_.isOpen())) {
+    if (open != player_.lastOpen() || (!player_.failure() && !player_.isOpen())) {
         // Another command (Info) took the device meanwhile: this play is over, as one whose
         // device is closed under it.
         show_.setPlaybackState(Idle);
@@ -88,10 +88,10 @@ void PlaybackSequencer::movieOpened(quint64 open) {
         return;
     }
     const PlayToken play = play_;
-    if (player_.Error() != 0) {
+    if (const MediaFailure failure = player_.failure()) {
         stage_.hideStage();
         // The show stays Opening until the operator has read why: a run goes on after that.
-        messages_.tell(player_.ErrorMessage());
+        messages_.tell(failure.text);
         if (show_.isCurrent(play) && show_.PlaybackState() == Opening)
             show_.setPlaybackState(Idle);
         return;
@@ -174,9 +174,9 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
     currentPlay_ = 0;
     show_.setMovieActive(false);
     // A play that a failure ended (the sound server gone, a file cut short) is told, not just over.
-    const QString failure = player_.Error() != 0 ? player_.ErrorMessage() : QString();
+    const MediaFailure failure = player_.failure();
     // Another row follows at once: the last picture stays until the next movie's first frame.
-    pictureHeld_ = !PlayerSettings.AfterKey && show_.MoreItemsFollow() && failure.isEmpty();
+    pictureHeld_ = !PlayerSettings.AfterKey && show_.MoreItemsFollow() && !failure;
     player_.setKeepPicture(pictureHeld_);
     player_.Close();
     if (PlayerSettings.AfterKey) {
@@ -186,9 +186,9 @@ void PlaybackSequencer::MediaPlayer1Notify(quint64 play) {
             stage_.hideStage();
         endPlay();
     }
-    if (!failure.isEmpty()) {
-        qCDebug(lcPlayback) << "the play ended by a failure:" << failure;
-        messages_.tell(failure);
+    if (failure) {
+        qCDebug(lcPlayback) << "the play ended by a failure:" << failure.kind << failure.text;
+        messages_.tell(failure.text);
     }
 }
 

@@ -264,8 +264,8 @@ void TMovieList::probed(quint64 open) {
         return;
     probeOpen_ = 0;
     const QString path = toAdd_.constFirst();
-    if (MediaPlayer->Error() != 0) {
-        ShowMessage(MediaPlayer->ErrorMessage());
+    if (const MediaFailure failure = MediaPlayer->failure()) {
+        ShowMessage(failure.text);
     } else {
         bool appended = false;
         const int at = insertionRow(&appended);

@@ -289,8 +289,8 @@ void TestInfoDialogs::infoCommandOnBrokenFile() {
     // Only the player's own error text, in a plain box; the information dialog stays away.
     QCOMPARE(unexpected, QStringList{});
     QCOMPARE(boxTexts,
-             (QStringList{QStringLiteral("Kestrune"), main.MediaPlayer1->ErrorMessage()}));
-    QVERIFY(!main.MediaPlayer1->ErrorMessage().isEmpty());
+             (QStringList{QStringLiteral("Kestrune"), main.MediaPlayer1->failure().text}));
+    QVERIFY(!main.MediaPlayer1->failure().text.isEmpty());
     QCOMPARE(info.filename->text(), QStringLiteral("previous"));
 }
 

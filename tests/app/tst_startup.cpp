@@ -244,7 +244,8 @@ void TestStartup::movieOnTheCommandLineOpensWhileTheWindowsAreMade() {
     QVERIFY(QFile::rename(movie, movie + QStringLiteral(".gone")));
     windows.main().show();
     QTRY_COMPARE(windows.show().PlaybackState(), Playing);
-    QCOMPARE(windows.main().MediaPlayer1->Error(), 0);
+    QVERIFY2(!windows.main().MediaPlayer1->failure(),
+             qPrintable(windows.main().MediaPlayer1->failure().text));
 }
 
 void TestStartup::dropPlaysTheFirstFileTakenWhole() {

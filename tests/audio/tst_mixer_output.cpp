@@ -80,7 +80,7 @@ Playback playReading(TMixer& mixer, const QString& path, int intervalMs) {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    if (player.Error() != 0)
+    if (player.failure())
         return result;
     QSignalSpy ended(&player, &TMediaPlayer::OnNotify);
     QTimer tick;
@@ -408,7 +408,7 @@ void TestMixerOutput::meterReadsZeroWhileNothingPlays() {
         TMediaPlayer player;
         player.setFileName(path);
         OpenAndWait(player);
-        QCOMPARE(player.Error(), 0);
+        QVERIFY2(!player.failure(), qPrintable(player.failure().text));
         QVERIFY(silent(readingsAtRest(*output_)));
     }
     const Playback playback = playReading(*output_, path, 10);

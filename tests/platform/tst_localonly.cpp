@@ -100,10 +100,10 @@ void TestLocalOnly::networkPlaylistReachesNothing() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.Error() != 0);
-    QVERIFY2(player.ErrorMessage().contains(QStringLiteral("ムービーではありません")),
-             qPrintable(player.ErrorMessage()));
-    QVERIFY(player.ErrorMessage().contains(path));
+    QCOMPARE(player.failure().kind, MediaFailure::Kind::Refused);
+    QVERIFY2(player.failure().text.contains(QStringLiteral("ムービーではありません")),
+             qPrintable(player.failure().text));
+    QVERIFY(player.failure().text.contains(path));
     // Whatever would have been fetched has had time to knock.
     QTest::qWait(500);
     QCOMPARE(listener.connections(), 0);

@@ -58,7 +58,7 @@ void openOn(TMediaPlayer& player, FixtureKind kind, QWidget* display, const QRec
     player.setFileName(fixture(kind));
     player.setDisplay(display);
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     player.setDisplayRect(rect);
 }
 
@@ -175,15 +175,15 @@ void TestMediaPlayer::opensEachFixture() {
     TMediaPlayer player;
     player.setFileName(fixture(kind));
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
-    QCOMPARE(player.ErrorMessage(), QString());
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
+    QCOMPARE(player.failure().text, QString());
     QVERIFY(player.isOpen());
     QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), facts.displaySize()));
     const int32_t length = player.Length();
     QVERIFY2(std::abs(length - facts.lengthMs) <= tolerance, qPrintable(QString::number(length)));
     player.Close();
     QVERIFY(!player.isOpen());
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
 }
 
 void TestMediaPlayer::brokenFilesFailCleanly_data() {
@@ -207,11 +207,11 @@ void TestMediaPlayer::brokenFilesFailCleanly() {
     OpenAndWait(player);
     QVERIFY(clock.elapsed() < 11000);
     if (mustFail)
-        QVERIFY(player.Error() != 0);
-    if (player.Error() != 0) {
+        QVERIFY(player.failure());
+    if (player.failure()) {
         // GStreamer's own text, not the fallback.
-        QVERIFY(!player.ErrorMessage().isEmpty());
-        QVERIFY(player.ErrorMessage() != QStringLiteral("原因不明のｴﾗｰ"));
+        QVERIFY(!player.failure().text.isEmpty());
+        QVERIFY(player.failure().text != QStringLiteral("原因不明のｴﾗｰ"));
         QVERIFY(!player.isOpen());
         QVERIFY_THROWS_EXCEPTION(MediaPlayerError, player.Play());
         return;
@@ -246,9 +246,9 @@ void TestMediaPlayer::failureNamesTheFileAndTheMissingDecoder() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.Error() != 0);
-    const QStringList lines = player.ErrorMessage().split(QLatin1Char('\n'));
-    QVERIFY2(lines.size() >= 3, qPrintable(player.ErrorMessage()));
+    QVERIFY(player.failure());
+    const QStringList lines = player.failure().text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 3, qPrintable(player.failure().text));
     QCOMPARE(lines.at(0), QStringLiteral("ファイル: ") + path);
     QVERIFY2(lines.at(1).startsWith(QStringLiteral("必要なプラグインがありません: ")) &&
                  lines.at(1).contains(QStringLiteral("video/x-avi-unknown")),
@@ -257,9 +257,9 @@ void TestMediaPlayer::failureNamesTheFileAndTheMissingDecoder() {
 
     player.setFileName(fixture(FixtureKind::NotAMovie));
     OpenAndWait(player);
-    QVERIFY(player.ErrorMessage().startsWith(QStringLiteral("ファイル: ") +
+    QVERIFY(player.failure().text.startsWith(QStringLiteral("ファイル: ") +
                                              fixture(FixtureKind::NotAMovie) + u'\n'));
-    QVERIFY(!player.ErrorMessage().contains(QStringLiteral("プラグイン")));
+    QVERIFY(!player.failure().text.contains(QStringLiteral("プラグイン")));
 }
 
 void TestMediaPlayer::specialFilesAreRefusedUnopened_data() {
@@ -283,8 +283,8 @@ void TestMediaPlayer::specialFilesAreRefusedUnopened() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.Error() != 0);
-    QVERIFY2(player.ErrorMessage().contains(path), qPrintable(player.ErrorMessage()));
+    QCOMPARE(player.failure().kind, MediaFailure::Kind::Refused);
+    QVERIFY2(player.failure().text.contains(path), qPrintable(player.failure().text));
     QVERIFY(!player.isOpen());
 }
 
@@ -304,7 +304,7 @@ void TestMediaPlayer::opensANameThatIsNotUtf8() {
     TMediaPlayer player;
     player.setFileName(PathFromBytes(name));
     OpenAndWait(player);
-    QVERIFY2(player.Error() == 0, qPrintable(player.ErrorMessage()));
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QCOMPARE(player.DisplayRect(), QRect(0, 0, 160, 120));
     player.Close();
 }
@@ -331,12 +331,12 @@ void TestMediaPlayer::withoutDeviceRaises() {
             QCOMPARE(QString::fromUtf8(e.what()), NoDevice);
         }
         player.Close(); // nothing to close: no error
-        QCOMPARE(player.Error(), 0);
+        QVERIFY2(!player.failure(), qPrintable(player.failure().text));
         QCOMPARE(player.DisplayRect(), QRect(0, 0, 0, 0));
         // Again after a device was opened and closed.
         player.setFileName(fixture(FixtureKind::VideoOnly));
         OpenAndWait(player);
-        QCOMPARE(player.Error(), 0);
+        QVERIFY2(!player.failure(), qPrintable(player.failure().text));
         player.Close();
     }
 }
@@ -345,7 +345,7 @@ void TestMediaPlayer::notifiesOnceAtTheEnd() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::MotionJpegAvi));
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     QElapsedTimer clock;
@@ -414,7 +414,7 @@ void TestMediaPlayer::notifiesOnceWhenAnotherFileOpens() {
     QTest::qWait(200);
     player.setFileName(fixture(FixtureKind::VideoOnly));
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QTRY_COMPARE(notified.count(), 1);
     QCOMPARE(notified.at(0).at(0).value<quint64>(), first);
     QTest::qWait(2200);
@@ -475,7 +475,7 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
     openOn(first, FixtureKind::MotionJpegAvi, display.get(), QRect(0, 0, 160, 120));
     second.setFileName(fixture(FixtureKind::AudioOnly));
     OpenAndWait(second);
-    QCOMPARE(second.Error(), 0);
+    QVERIFY2(!second.failure(), qPrintable(second.failure().text));
     QSignalSpy firstDone(&first, &TMediaPlayer::OnNotify);
     QSignalSpy secondDone(&second, &TMediaPlayer::OnNotify);
     // A probe of a third file while both play.
@@ -484,7 +484,7 @@ void TestMediaPlayer::twoPlayersPlayAtOnce() {
     TMediaPlayer probe;
     probe.setFileName(fixture(FixtureKind::QuickTimeMov));
     OpenAndWait(probe);
-    QCOMPARE(probe.Error(), 0);
+    QVERIFY2(!probe.failure(), qPrintable(probe.failure().text));
     QCOMPARE(probe.DisplayRect(), QRect(0, 0, 176, 144));
     probe.Close();
     QTRY_COMPARE_WITH_TIMEOUT(firstDone.count(), 1, 6000);
@@ -600,14 +600,14 @@ void TestMediaPlayer::fileOpenedAheadOpensAsAnyOther() {
         TMediaPlayer plain;
         plain.setFileName(openedPath);
         OpenAndWait(plain);
-        plainFailure = plain.ErrorMessage();
+        plainFailure = plain.failure().text;
         QVERIFY(!plainFailure.isEmpty());
     } else if (ahead == opened) {
         // Only the file opened ahead can still be played.
         QVERIFY(QFile::rename(aheadPath, aheadPath + QStringLiteral(".gone")));
     }
     beginOpenOn(player, openedPath, display.get());
-    QCOMPARE(player.ErrorMessage(), plainFailure);
+    QCOMPARE(player.failure().text, plainFailure);
     if (!plainFailure.isEmpty()) {
         QVERIFY(!player.isOpen());
         return;
@@ -631,7 +631,7 @@ void TestMediaPlayer::fileOpenedAheadOpensAsAnyOther() {
     player.setNotify(true);
     player.Play();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QVERIFY(exact(ShownImage(display.get())));
     player.Close();
 }
@@ -818,7 +818,7 @@ void TestMediaPlayer::turnedMovieShowsTurned() {
     player.setFileName(fixture(kind));
     player.setDisplay(display.get());
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QCOMPARE(player.DisplayRect(), QRect(QPoint(0, 0), natural));
     playUntilPainted(player, 1);
     const QImage image = ShownImage(display.get());
@@ -837,26 +837,31 @@ void TestMediaPlayer::turnedMovieShowsTurned() {
 void TestMediaPlayer::unplayableFilesSayWhy_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<MediaFailure::Kind>("kind");
     QTest::newRow("missing file") << QStringLiteral("/nonexistent/movie.avi")
-                                  << QStringLiteral("ファイルが見つかりません");
+                                  << QStringLiteral("ファイルが見つかりません")
+                                  << MediaFailure::Kind::Unreadable;
     // A file not even the superuser may read, where the tests run as root.
     QTest::newRow("no permission")
         << (geteuid() == 0 ? QStringLiteral("/proc/sys/vm/compact_memory")
                            : QStringLiteral("unreadable"))
-        << QStringLiteral("このファイルを読む権限がありません");
+        << QStringLiteral("このファイルを読む権限がありません") << MediaFailure::Kind::Unreadable;
     QTest::newRow("empty file") << QStringLiteral("empty")
                                 << QStringLiteral("このファイルは空です (0 バイト)。"
-                                                  "再生できる映像も音声もありません");
+                                                  "再生できる映像も音声もありません")
+                                << MediaFailure::Kind::NothingPlayable;
     QTest::newRow("still image named .avi")
         << fixture(FixtureKind::StillImage)
         << QStringLiteral("このファイルは静止画で、ムービーではありません。"
-                          "再生できる映像も音声もありません");
+                          "再生できる映像も音声もありません")
+        << MediaFailure::Kind::NothingPlayable;
 }
 
 // The file is named once, on the first line, and the second says why in a sentence of its own.
 void TestMediaPlayer::unplayableFilesSayWhy() {
     QFETCH(QString, path);
     QFETCH(QString, reason);
+    QFETCH(MediaFailure::Kind, kind);
     QTemporaryDir dir;
     if (!path.startsWith(u'/')) {
         const QString made = dir.filePath(path + QStringLiteral(".avi"));
@@ -872,9 +877,9 @@ void TestMediaPlayer::unplayableFilesSayWhy() {
     TMediaPlayer player;
     player.setFileName(path);
     OpenAndWait(player);
-    QVERIFY(player.Error() != 0);
+    QCOMPARE(player.failure().kind, kind);
     QVERIFY(!player.isOpen());
-    QCOMPARE(player.ErrorMessage(), QStringLiteral("ファイル: ") + path + u'\n' + reason);
+    QCOMPARE(player.failure().text, QStringLiteral("ファイル: ") + path + u'\n' + reason);
 }
 
 void TestMediaPlayer::fileChangedWhilePlaying_data() {
@@ -898,7 +903,7 @@ void TestMediaPlayer::fileChangedWhilePlaying() {
     TMediaPlayer player;
     player.setFileName(movie);
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QSignalSpy notified(&player, &TMediaPlayer::OnNotify);
     player.setNotify(true);
     QElapsedTimer clock;
@@ -924,13 +929,17 @@ void TestMediaPlayer::fileChangedWhilePlaying() {
     QTRY_COMPARE_WITH_TIMEOUT(notified.count(), 1, 9000);
     if (said) {
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(player.ErrorMessage(),
+        QCOMPARE(player.failure().text,
                  QStringLiteral("ファイル: ") + movie +
                      QStringLiteral("\nムービーファイルが再生中に短くなったため (別のファイルで"
                                     "上書きされたなど)、最後まで再生できませんでした。"));
+        QCOMPARE(player.failure().kind, MediaFailure::Kind::CutShort);
+        // Failed to its end: a play now ends at once.
+        QCOMPARE(player.status(), MediaDevice::PlayerStatus::Failed);
     } else {
         QVERIFY2(clock.elapsed() >= 5500, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(player.Error(), 0);
+        QVERIFY2(!player.failure(), qPrintable(player.failure().text));
+        QCOMPARE(player.status(), MediaDevice::PlayerStatus::Ended);
     }
 }
 

@@ -67,7 +67,7 @@ Run readWhilePlaying(FixtureKind kind, int intervalMs) {
     TMediaPlayer player;
     player.setFileName(fixture(kind));
     OpenAndWait(player);
-    if (player.Error() != 0)
+    if (player.failure())
         qFatal("the fixture does not open");
     Run run;
     QList<Reading>& readings = run.readings;
@@ -147,7 +147,7 @@ void TestOutputStage::silentWhileNothingPlays() {
     TMediaPlayer player;
     player.setFileName(fixture(FixtureKind::AudioOnly));
     OpenAndWait(player);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QTest::qWait(300);
     peaks = OutputStage::instance().takePeaks();
     QCOMPARE(peaks.left, 0);

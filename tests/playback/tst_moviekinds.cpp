@@ -199,7 +199,7 @@ void TestMovieKinds::eachKindOnTheStage() {
     // Connected before the sequencer, which places the movie as soon as it has opened.
     QSize natural;
     connect(&player, &MediaDevice::OnOpened, this, [&] {
-        if (player.Error() == 0)
+        if (!player.failure())
             natural = player.DisplayRect().size();
     });
     PlaybackSequencer sequencer(show, player, stage, messages);

@@ -221,7 +221,7 @@ void TestSequencer::movieFileIsOpenedOnce() {
         TMediaPlayer device;
         device.setFileName(movie);
         OpenAndWait(device);
-        QCOMPARE(device.Error(), 0);
+        QVERIFY2(!device.failure(), qPrintable(device.failure().text));
         device.Close();
         opensOfOneDevice = counter.opens();
         QVERIFY(opensOfOneDevice > 0);

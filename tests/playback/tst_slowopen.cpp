@@ -149,7 +149,7 @@ void TestSlowOpen::infoDuringTheOpenEndsThePlay() {
     UseSlowFileSource(0);
     real_->player.setFileName(Fixture(FixtureKind::MotionJpegAvi));
     OpenAndWait(real_->player);
-    QCOMPARE(real_->player.Error(), 0);
+    QVERIFY2(!real_->player.failure(), qPrintable(real_->player.failure().text));
     QTRY_COMPARE(real_->show.PlaybackState(), Idle);
     QVERIFY(!real_->stage.isVisible());
     QCOMPARE(ended.count(), 1);

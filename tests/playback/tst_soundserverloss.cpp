@@ -119,7 +119,7 @@ void TestSoundServerLoss::movieEndsWithAWord() {
     QCOMPARE(show.PlaybackState(), Playing);
     QTest::qWait(500);
     QCOMPARE(show.PlaybackState(), Playing);
-    QCOMPARE(player.Error(), 0);
+    QVERIFY2(!player.failure(), qPrintable(player.failure().text));
     QTest::keyClick(&stage, Qt::Key_Space);
     QCOMPARE(show.PlaybackState(), Idle);
 }

@@ -3,9 +3,20 @@
 #include <stdexcept>
 #include <utility>
 
+void MediaDouble::setStatus(PlayerStatus next) {
+    if (next == status_)
+        return;
+    const PlayerStatus was = std::exchange(status_, next);
+    Q_EMIT statusChanged(next);
+    if (was == PlayerStatus::Playing)
+        settle();
+}
+
 void MediaDouble::finishPlay() {
     const quint64 play = pending_;
     pending_ = 0;
+    if (status_ == PlayerStatus::Playing)
+        setStatus(PlayerStatus::Ended);
     if (play)
         Q_EMIT OnNotify(play);
 }
@@ -21,46 +32,44 @@ void MediaDouble::settle() {
 void MediaDouble::openNow() {
     notify_.reset();
     if (broken.contains(fileName_)) {
-        error_ = 263;
+        failure_ = {MediaFailure::Kind::Stream, QStringLiteral("%1: not a movie").arg(fileName_)};
+        setStatus(PlayerStatus::Closed);
         return;
     }
-    error_ = 0;
-    open_ = true;
+    failure_ = MediaFailure();
     rect_ = QRect(QPoint(0, 0), naturalSize);
     opened << fileName_;
+    setStatus(PlayerStatus::Ready);
 }
 
 void MediaDouble::BeginOpen() {
     Close();
-    pendingOpen_ = ++lastOpen_;
+    ++lastOpen_;
+    setStatus(PlayerStatus::Opening);
     if (!opensLater)
         finishOpen();
 }
 
 void MediaDouble::finishOpen() {
-    const quint64 open = std::exchange(pendingOpen_, 0);
-    if (open == 0)
+    if (status_ != PlayerStatus::Opening)
         return;
     openNow();
-    Q_EMIT OnOpened(open);
-}
-
-void MediaDouble::settleOpen() {
-    if (const quint64 open = std::exchange(pendingOpen_, 0))
-        QMetaObject::invokeMethod(
-            this, [this, open] { Q_EMIT OnOpened(open); }, Qt::QueuedConnection);
+    Q_EMIT OnOpened(lastOpen_);
 }
 
 void MediaDouble::Close() {
-    settleOpen();
     notify_.reset();
-    error_ = 0;
-    settle();
-    open_ = false;
+    failure_ = MediaFailure();
+    const bool replacesOpen = status_ == PlayerStatus::Opening;
+    setStatus(PlayerStatus::Closed);
+    // The open under way is answered, replaced, from the event loop.
+    if (replacesOpen)
+        QMetaObject::invokeMethod(
+            this, [this, open = lastOpen_] { Q_EMIT OnOpened(open); }, Qt::QueuedConnection);
 }
 
 void MediaDouble::Play() {
-    if (!open_)
+    if (!isOpen())
         throw std::runtime_error("no media device");
     settle();
     // Play notifies unless told otherwise for this one command.
@@ -68,18 +77,21 @@ void MediaDouble::Play() {
         pending_ = lastPlay_ = lastPlay_ + 1;
     notify_.reset();
     played << fileName_;
+    // At the end there is nothing left to play: the play ends at once.
+    if (status_ == PlayerStatus::Ended)
+        settle();
+    else
+        setStatus(PlayerStatus::Playing);
 }
 
 void MediaDouble::Stop() {
     notify_.reset();
+    if (status_ == PlayerStatus::Playing)
+        setStatus(PlayerStatus::Paused);
     settle();
 }
 
 void MediaDouble::setDisplayRect(const QRect& rect) {
-    if (open_)
+    if (isOpen())
         rect_ = rect;
-}
-
-QString MediaDouble::ErrorMessage() const {
-    return error_ ? QStringLiteral("%1: not a movie").arg(fileName_) : QString();
 }

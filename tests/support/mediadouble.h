@@ -12,7 +12,8 @@
 // A background open answers before BeginOpen returns (a file that opens at once), or, with
 // opensLater, when the test calls finishOpen().
 // Like the real player it owes one notification per play: at its end, or posted after Stop,
-// Close, a superseding Play or another open.
+// Close, a superseding Play or another open; and it goes through the same statuses, each change
+// told by statusChanged as it happens.
 class MediaDouble : public MediaDevice {
     Q_OBJECT
 public:
@@ -32,8 +33,8 @@ public:
     void finishPlay();
     // The background open under way answers.
     void finishOpen();
-    bool opening() const { return pendingOpen_ != 0; }
-    bool playing() const { return pending_ != 0; }
+    bool opening() const { return status_ == PlayerStatus::Opening; }
+    bool playing() const { return status_ == PlayerStatus::Playing; }
     QString fileName() const { return fileName_; }
     QRect displayRectSet() const { return rect_; }
 
@@ -44,36 +45,34 @@ public:
     void Close() override;
     void Play() override;
     void Stop() override;
-    QRect DisplayRect() const override { return open_ ? rect_ : QRect(); }
+    QRect DisplayRect() const override { return isOpen() ? rect_ : QRect(); }
     void setDisplayRect(const QRect& rect) override;
     void setNotify(bool notify) override { notify_ = notify; }
     // The double shows no picture.
     void setKeepPicture(bool) override {}
     void prepareNext(const QString& path) override { openedAhead = path; }
-    int Error() const override { return error_; }
-    QString ErrorMessage() const override;
-    bool isOpen() const override { return open_; }
+    MediaFailure failure() const override { return failure_; }
+    PlayerStatus status() const override { return status_; }
     quint64 lastPlay() const override { return lastPlay_; }
     quint64 lastOpen() const override { return lastOpen_; }
 
 private:
+    // Emits the change; a play that ends with its status has its notification posted.
+    void setStatus(PlayerStatus next);
     // Posts the notification of a play still owed one.
     void settle();
+    // Opens the file now, as a background open does as it answers.
+    void openNow();
 
     QString fileName_;
     QWidget* display_ = nullptr;
-    bool open_ = false;
+    PlayerStatus status_ = PlayerStatus::Closed;
+    MediaFailure failure_;
     std::optional<bool> notify_;
-    int error_ = 0;
     QRect rect_;
     quint64 lastPlay_ = 0;
+    // The play owed a notification, while Playing; 0 when none.
     quint64 pending_ = 0;
-    // Opens the file now, as a background open does as it answers.
-    void openNow();
-    // Posts the answer of a background open replaced before it answered.
-    void settleOpen();
-
+    // Serial number of the latest open; while Opening, the open owed its answer.
     quint64 lastOpen_ = 0;
-    // The background open under way; 0 when none.
-    quint64 pendingOpen_ = 0;
 };

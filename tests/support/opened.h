@@ -8,5 +8,5 @@ class ShowState;
 bool WaitUntilOpened(const ShowState& show, int timeoutMs = 15000);
 
 // Opens the device's file as the program does (BeginOpen) and waits for the answer to that open;
-// false when none came in the time. Error() then says how the open went.
+// false when none came in the time. failure() then says how the open went.
 bool OpenAndWait(MediaDevice& device, int timeoutMs = 15000);
