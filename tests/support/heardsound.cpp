@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,10 +21,9 @@ constexpr int Rate = 48000;
 constexpr int WindowSamples = Rate / 100; // 10 ms
 // About -40 dBFS: quieter than any tone of the fixtures, louder than the null sink's silence.
 constexpr int SilentPeak = 328;
-// The monitor delivers every 10 ms; a sample that arrives more than LostAfterMs after its time
-// was lost on the way, and the recording takes up again DeliveryMs before its arrival.
-constexpr double LostAfterMs = 80;
-constexpr double DeliveryMs = 10;
+// A recording that is from some point on always more than this much later than its samples'
+// count says lost that much there; less is the jitter of its delivery.
+constexpr double LostAfterMs = 40;
 
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(
@@ -45,6 +45,55 @@ double shareAt(const int16_t* samples, int count, double hz, double energy) {
     return energy > 0 ? 2 * power / (count * energy) : 0;
 }
 
+// One read of the recorder: when it arrived, and how many samples the recording held after it.
+struct Read {
+    double arrivedMs = 0;
+    size_t samplesAfter = 0;
+};
+
+// When the samples of a recording were played: the first one's time, and from which sample on
+// the ones after were played how much later than their count says, for what the recorder lost.
+struct Timeline {
+    double firstMs = 0;
+    // Sample index and the time lost before it, in ms; in order, each later than the one before.
+    std::vector<std::pair<size_t, double>> losses;
+    double lostMs() const { return losses.empty() ? 0 : losses.back().second; }
+    double timeOf(size_t sample) const {
+        double lost = 0;
+        for (const auto& [from, ms] : losses) {
+            if (from > sample)
+                break;
+            lost = ms;
+        }
+        return firstMs + 1000.0 * static_cast<double>(sample) / Rate + lost;
+    }
+};
+
+// Each read gives the earliest time the recording can have started, if nothing was lost before it
+// (data arrives after it is played, never before). A read that arrived late only delays that
+// estimate, and the reads after it bring it back; a loss (a recorder too slow on a loaded machine,
+// whose server then drops what it could not keep) raises every estimate after it for good. So the
+// least estimate of the reads from each one on steps up exactly where something was lost.
+Timeline timelineOf(const std::vector<Read>& reads) {
+    Timeline timeline;
+    if (reads.empty())
+        return timeline;
+    std::vector<double> earliest(reads.size());
+    double least = std::numeric_limits<double>::max();
+    for (size_t i = reads.size(); i-- > 0;) {
+        least = std::min(least, reads[i].arrivedMs -
+                                    1000.0 * static_cast<double>(reads[i].samplesAfter) / Rate);
+        earliest[i] = least;
+    }
+    timeline.firstMs = earliest.front();
+    for (size_t i = 1; i < reads.size(); ++i) {
+        const double lost = earliest[i] - timeline.firstMs;
+        if (lost - timeline.lostMs() > LostAfterMs)
+            timeline.losses.emplace_back(reads[i - 1].samplesAfter, lost);
+    }
+    return timeline;
+}
+
 } // namespace
 
 double SteadyNowMs() {
@@ -58,11 +107,7 @@ struct HeardSound::Recording {
     std::atomic<bool> failed = false;
     mutable std::mutex mutex;
     std::vector<int16_t> samples;
-    // The steady time of the first sample: the earliest that the arrival of any data allows (data
-    // arrives after it is played, never before).
-    double firstSampleMs = std::numeric_limits<double>::max();
-    // The recording lost while the recorder fell behind, filled with silence.
-    double lostMs = 0;
+    std::vector<Read> reads;
 
     void run(const QString& source) {
         QProcess parec;
@@ -90,19 +135,7 @@ struct HeardSound::Recording {
             const auto* data = reinterpret_cast<const int16_t*>(pending.constData());
             samples.insert(samples.end(), data, data + whole);
             pending.remove(0, whole * 2);
-            firstSampleMs = std::min(firstSampleMs,
-                                     arrived - 1000.0 * static_cast<double>(samples.size()) / Rate);
-            // A recorder that falls behind on a loaded machine loses what the server could not
-            // keep for it; the rest would then be timed early. What arrived late by more than
-            // a delivery's jitter is a loss, heard as silence, so that later samples keep their
-            // time.
-            const double endMs =
-                firstSampleMs + 1000.0 * static_cast<double>(samples.size()) / Rate;
-            if (arrived - endMs > LostAfterMs) {
-                const auto lost = static_cast<size_t>((arrived - endMs - DeliveryMs) * Rate / 1000);
-                samples.insert(samples.end(), lost, 0);
-                lostMs += 1000.0 * static_cast<double>(lost) / Rate;
-            }
+            reads.push_back({arrived, samples.size()});
             started = true;
         }
         parec.kill();
@@ -129,18 +162,20 @@ std::unique_ptr<HeardSound> HeardSound::start(const TestPulseServer&, QString* f
 HeardSound::~HeardSound() {
     recording_->stopping = true;
     recording_->thread.join();
-    if (recording_->lostMs > 0)
-        qInfo("The recording lost %.0f ms while it fell behind.", recording_->lostMs);
 }
 
 QList<Stretch<int>> HeardSound::pitches(const QList<int>& asked, double minimumMs) const {
     std::vector<int16_t> samples;
-    double first = 0;
+    Timeline timeline;
     {
         std::lock_guard lock(recording_->mutex);
         samples = recording_->samples;
-        first = recording_->firstSampleMs;
+        timeline = timelineOf(recording_->reads);
     }
+    // What was lost is not known: a stretch of one pitch on both sides of a loss counts as heard
+    // through it.
+    if (timeline.lostMs() > 0)
+        qInfo("The recording lost %.0f ms while it fell behind.", timeline.lostMs());
     QList<Stretch<int>> windows;
     for (size_t at = 0; at + WindowSamples <= samples.size(); at += WindowSamples) {
         const int16_t* window = samples.data() + at;
@@ -163,7 +198,7 @@ QList<Stretch<int>> HeardSound::pitches(const QList<int>& asked, double minimumM
                 }
             }
         }
-        const double from = first + 1000.0 * static_cast<double>(at) / Rate;
+        const double from = timeline.timeOf(at);
         windows << Stretch<int>{heard, from, from + 1000.0 * WindowSamples / Rate};
     }
     return Merged(windows, minimumMs);
