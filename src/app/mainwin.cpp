@@ -206,6 +206,11 @@ void TMainWin::List1Click() {
     while (!ending_ && playlist.exec() == QDialog::Accepted) {
         if (ending_)
             return;
+        // Play (or play from a row) while a run is on air would start the show anew: only when
+        // the operator says so; otherwise the window comes back and the run goes on.
+        if (parts_->run.isRunning() &&
+            !AskYesNo(QStringLiteral("再生"), QStringLiteral("放送中です。最初から再生しますか？")))
+            continue;
         qCDebug(lcApp) << "play the list of" << playlist.rowCount() << "rows";
         if (parts_->run.start(playlist.runRows(), playlist.takeStartRow())) {
             reopenPlaylist_ = true;

@@ -99,7 +99,8 @@ private Q_SLOTS:
     void playFromTheSelectedRow();
     // Last: it ends the program's loops.
     void closingTheMainWindowEndsTheRun();
-    void runStartedDuringARunReplacesIt();
+    void playDuringARunAsksFirst_data();
+    void playDuringARunAsksFirst();
 
 private:
     void setRows(const QList<PlaylistItem>& rows) { windows_->playlist().replaceRows(rows); }
@@ -556,31 +557,65 @@ void TestPlayPlaylist::closingTheMainWindowEndsTheRun() {
 
 // While the first movie plays the operator opens the list from the main window and plays it: the
 // newer run plays its rows, the earlier one does not carry on after it.
-void TestPlayPlaylist::runStartedDuringARunReplacesIt() {
+void TestPlayPlaylist::playDuringARunAsksFirst_data() {
+    QTest::addColumn<bool>("fromHere"); // ここから再生 on the second row, else 再生
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QList<int>>("masters"); // of the rows aired, in order
+    // Yes: a newer run replaces the one on air; No: the window comes back, the run goes on.
+    QTest::newRow("play, yes") << false << true << QList<int>{30, 30, 60};
+    QTest::newRow("play, no") << false << false << QList<int>{30, 60};
+    QTest::newRow("play from here, yes") << true << true << QList<int>{30, 60};
+    QTest::newRow("play from here, no") << true << false << QList<int>{30, 60};
+}
+
+void TestPlayPlaylist::playDuringARunAsksFirst() {
+    QFETCH(bool, fromHere);
+    QFETCH(bool, yes);
+    QFETCH(QList<int>, masters);
     const Saved before = saveState(*output_);
     const QRect placement(0, 0, 160, 120);
     setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70)});
-    bool replaced = false;
-    onPlay_ = [this, &replaced] {
-        if (replaced)
+    bool asked = false;
+    bool noDefault = false;
+    bool playedAgain = false;
+    QStringList question;
+    onPlay_ = [&, this] {
+        if (std::exchange(playedAgain, true))
             return;
-        replaced = true;
-        QTimer::singleShot(0, &main(), [this] {
-            OnNextModal([this](QWidget*) { playlist().Play->click(); });
+        QTimer::singleShot(0, &main(), [&, this] {
+            OnNextModal([&, this](QWidget*) {
+                if (fromHere) {
+                    SetCurrentRow(playlist(), 1);
+                    playlist().PlayFromSelectedClick();
+                } else {
+                    playlist().Play->click();
+                }
+            });
+            OnNextModal([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                asked = true;
+                question = WidgetTexts(box);
+                noDefault = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            // Declined, the window comes back over the run that goes on; else at the end of the
+            // newer run, started from it.
             OnNextModal([this](QWidget*) { playlist().Cancel->click(); });
             main().List1Click();
         });
     };
     playPlaylist();
-    // The newer run was started from the playlist window, which its end brings back.
     QTRY_COMPARE(PendingModalActions(), 0);
 
-    QVERIFY(replaced);
-    const QList<int> masters{plays_.size() > 0 ? plays_[0].master : -1,
-                             plays_.size() > 1 ? plays_[1].master : -1,
-                             plays_.size() > 2 ? plays_[2].master : -1};
-    QCOMPARE(plays_.size(), 3);
-    QCOMPARE(masters, (QList<int>{30, 30, 60}));
+    QVERIFY(asked);
+    QVERIFY2(question.contains(QStringLiteral("放送中です。最初から再生しますか？")),
+             qPrintable(question.join(QLatin1Char('|'))));
+    QVERIFY(noDefault);
+    QList<int> aired;
+    for (const PlayRecord& play : std::as_const(plays_))
+        aired << play.master;
+    QCOMPARE(aired, masters);
     QVERIFY(!stage().isVisible());
     QCOMPARE(show().PlaybackState(), Idle);
     QVERIFY(!show().MoreItemsFollow());
