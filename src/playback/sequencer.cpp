@@ -32,8 +32,7 @@ bool PlaybackSequencer::ownsTheStage(PlayToken play) {
     return true;
 }
 
-PlayToken PlaybackSequencer::MoviePlay(const QString& path,
-                                       std::optional<MoviePlacement> placement) {
+void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacement> placement) {
     qCDebug(lcPlayback) << "play" << path << (placement ? "at the row's placement" : "");
     show_.setMovieActive(true);
     endReplacedPlay();
@@ -56,7 +55,7 @@ PlayToken PlaybackSequencer::MoviePlay(const QString& path,
     if (!automatic_) {
         stage_.showStage();
         if (!ownsTheStage(play))
-            return play;
+            return;
     }
     player_.setDisplay(stage_.pictureWindow());
     if (!pictureHeld_ || !stage_.isVisible()) {
@@ -66,7 +65,6 @@ PlayToken PlaybackSequencer::MoviePlay(const QString& path,
     // Known before the call: a device may answer an open that it can settle at once from within.
     currentOpen_ = player_.lastOpen() + 1;
     player_.BeginOpen();
-    return play;
 }
 
 void PlaybackSequencer::prepareNext(const QString& path) {

@@ -24,10 +24,8 @@ public:
 
     // Plays the movie at the placement the settings give (automatic with MovieAuto, else the
     // stored one), or at the placement given (a playlist row's), whatever MovieAuto says. Returns
-    // with the show Opening; the movie is cued or played once it has opened. Returns the play's
-    // token, which is no longer current when a message meanwhile let another play take over.
-    PlayToken MoviePlay(const QString& path,
-                        std::optional<MoviePlacement> placement = std::nullopt);
+    // with the show Opening; the movie is cued or played once it has opened.
+    void MoviePlay(const QString& path, std::optional<MoviePlacement> placement = std::nullopt);
     // The completion notification of a play; one of an earlier, replaced play is ignored.
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
