@@ -91,6 +91,20 @@ void TMainWin::runFinished() {
         List1Click();
 }
 
+void TMainWin::showCountdown(const QString& text) {
+    countdown_ = text;
+    showTitle();
+}
+
+void TMainWin::showTitle() {
+    QStringList parts{QStringLiteral("Kestrune")};
+    for (const QString& part : {countdown_, titleNote_}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    setWindowTitle(parts.join(QStringLiteral(" - ")));
+}
+
 void TMainWin::MoviePlay(const QString& path) {
     parts_->sequencer.MoviePlay(path);
 }
@@ -133,6 +147,11 @@ void TMainWin::openFile(const QString& path) {
             if (playlist) {
                 MediaPlayer1->prepareNext(QString());
                 parts_->playlist.OpenPlaylistFile(path, [this] { List1Click(); });
+                return;
+            }
+            // Nothing from outside cuts the show on air: the movie airs after the rows before it.
+            if (parts_->run.isRunning()) {
+                parts_->playlist.AddHandedOver(path);
                 return;
             }
             MoviePlay(path);

@@ -53,6 +53,8 @@ public:
     bool ending() const { return ending_; }
     // A playlist run is over: the playlist window comes back when the run was started from it.
     void runFinished();
+    // The run's countdown in the title, so it is seen with every other window closed; empty: none.
+    void showCountdown(const QString& text);
 
     void Open1Click();
     void Info1Click();
@@ -77,7 +79,7 @@ private:
     QString runOpenDialog();
     // The file Info opened in the background has opened, or failed to: its information is shown.
     void infoOpened(quint64 open);
-
+    void showTitle();
     QStringList arguments_;
     std::optional<MainWinParts> parts_;
     THelpWindow* helpWindow_ = nullptr;
@@ -90,4 +92,7 @@ private:
     // The open the Info command waits for (0: none), and its file.
     quint64 infoOpen_ = 0;
     QString infoPath_;
+    QString countdown_;
+    // A word of what waits for the stage to come down; empty: nothing.
+    QString titleNote_;
 };

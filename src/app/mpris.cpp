@@ -7,7 +7,7 @@
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
 #include "playback/sequencer.h"
-
+#include "playlist/showcontrols.h"
 #include <QApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -78,16 +78,21 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_PROPERTY(double MaximumRate READ Rate)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
     Q_PROPERTY(qlonglong Position READ Position)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(double Volume READ Volume WRITE setVolume)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
     Q_PROPERTY(bool CanPlay READ CanPlay)
-    Q_PROPERTY(bool CanPause READ no)
+    Q_PROPERTY(bool CanPause READ CanPause)
     Q_PROPERTY(bool CanSeek READ no)
     Q_PROPERTY(bool CanControl READ yes)
 public:
-    MprisPlayer(QObject* parent, ShowState& show, PlaybackSequencer& sequencer, TMainWin& main)
-        : QDBusAbstractAdaptor(parent), show_(show), sequencer_(sequencer), main_(main) {
+    MprisPlayer(QObject* parent, ShowState& show, PlaybackSequencer& sequencer,
+                ShowControls& controls, TMainWin& main)
+        : QDBusAbstractAdaptor(parent), show_(show), sequencer_(sequencer), controls_(controls),
+          main_(main) {
         connect(&show_, &ShowState::playbackStateChanged, this, &MprisPlayer::announce);
+        connect(&controls_, &ShowControls::changed, this, &MprisPlayer::announce);
+        connect(&controls_, &ShowControls::volumeChanged, this, &MprisPlayer::announce);
         announced_ = current();
     }
 
@@ -103,6 +108,8 @@ public:
     double Rate() const { return 1.0; }
 
     QString PlaybackStatus() const {
+        if (show_.Paused())
+            return QStringLiteral("Paused");
         switch (show_.PlaybackState()) {
         case Playing:
             return QStringLiteral("Playing");
@@ -148,26 +155,35 @@ public:
     // Something is on the stage, as MPRIS has it: a movie cued, playing or held, or a blank of a
     // run (clients offer Stop only where this is true).
     bool CanPlay() const { return show_.PlaybackState() != Idle; }
+    bool CanPause() const { return controls_.canPause(); }
+    bool CanGoNext() const { return controls_.canGoNext(); }
+    bool CanGoPrevious() const { return controls_.canGoPrevious(); }
+    double Volume() const { return controls_.volume(); }
+    void setVolume(double volume) { controls_.setVolume(volume); }
 
 public Q_SLOTS:
     void Play() {
-        if (waitsForStart())
+        if (show_.Paused())
+            controls_.resume();
+        else if (waitsForStart())
             sequencer_.StageStartStop();
     }
-    void PlayPause(const QDBusMessage& call) {
-        if (waitsForStart())
+    void PlayPause() {
+        if (show_.Paused())
+            controls_.resume();
+        else if (waitsForStart())
             sequencer_.StageStartStop();
-        else if (show_.PlaybackState() == Playing)
-            refuseToPause(call);
+        else
+            controls_.pause();
     }
     void Stop() {
         const TPlaybackState state = show_.PlaybackState();
         if (state == Playing || state == BlankHeld || state == Opening)
             sequencer_.StageStartStop();
     }
-    void Pause(const QDBusMessage& call) { refuseToPause(call); }
-    void Next() {}
-    void Previous() {}
+    void Pause() { controls_.pause(); }
+    void Next() { controls_.next(); }
+    void Previous() { controls_.previous(); }
     void Seek(qlonglong, const QDBusMessage& call) { refuseToSeek(call); }
     void SetPosition(const QDBusObjectPath&, qlonglong, const QDBusMessage& call) {
         refuseToSeek(call);
@@ -212,10 +228,6 @@ private:
         call.setDelayedReply(true);
         QDBusConnection::sessionBus().send(call.createErrorReply(error, text));
     }
-    static void refuseToPause(const QDBusMessage& call) {
-        refuse(call, QStringLiteral("Kestrune has no pause: a movie plays to its end or is "
-                                    "stopped."));
-    }
     static void refuseToSeek(const QDBusMessage& call) {
         refuse(call, QStringLiteral("Kestrune cannot seek: a movie plays from its start."));
     }
@@ -224,8 +236,15 @@ private:
         QString status;
         QVariantMap metadata;
         bool canPlay = false;
+        bool canPause = false;
+        bool canGoNext = false;
+        bool canGoPrevious = false;
+        double volume = 0;
     };
-    Announced current() const { return {PlaybackStatus(), Metadata(), CanPlay()}; }
+    Announced current() const {
+        return {PlaybackStatus(), Metadata(),      CanPlay(), CanPause(),
+                CanGoNext(),      CanGoPrevious(), Volume()};
+    }
 
     // Tells the bus what changed since it was last told.
     void announce() {
@@ -245,6 +264,14 @@ private:
             changed.insert(QStringLiteral("Metadata"), now.metadata);
         if (now.canPlay != announced_.canPlay)
             changed.insert(QStringLiteral("CanPlay"), now.canPlay);
+        if (now.canPause != announced_.canPause)
+            changed.insert(QStringLiteral("CanPause"), now.canPause);
+        if (now.canGoNext != announced_.canGoNext)
+            changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);
+        if (now.canGoPrevious != announced_.canGoPrevious)
+            changed.insert(QStringLiteral("CanGoPrevious"), now.canGoPrevious);
+        if (now.volume != announced_.volume)
+            changed.insert(QStringLiteral("Volume"), now.volume);
         announced_ = now;
         if (changed.isEmpty())
             return;
@@ -257,6 +284,7 @@ private:
 
     ShowState& show_;
     PlaybackSequencer& sequencer_;
+    ShowControls& controls_;
     TMainWin& main_;
     // Counts the movies taken up, for the track's id.
     quint64 track_ = 0;
@@ -265,11 +293,11 @@ private:
     Announced announced_;
 };
 
-MprisService::MprisService(ShowState& show, PlaybackSequencer& sequencer, TMainWin& main,
-                           QObject* parent)
+MprisService::MprisService(ShowState& show, PlaybackSequencer& sequencer, ShowControls& controls,
+                           TMainWin& main, QObject* parent)
     : QObject(parent) {
     new MprisRoot(this, main);
-    player_ = new MprisPlayer(this, show, sequencer, main);
+    player_ = new MprisPlayer(this, show, sequencer, controls, main);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCDebug(lcApp) << "no session bus:" << bus.lastError().message();

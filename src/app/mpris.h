@@ -4,6 +4,7 @@
 #include <QString>
 
 class PlaybackSequencer;
+class ShowControls;
 class ShowState;
 class TMainWin;
 class MprisPlayer;
@@ -19,21 +20,24 @@ inline constexpr char MprisPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 // Kestrune as an MPRIS 2 media player on the session bus, so that media keys, playerctl, KDE
 // Connect and the desktop's media controls reach the stage. Without a session bus it does
 // nothing. It only reads the show and the windows, and acts as the operator would:
-// - PlaybackStatus is "Playing" while a movie plays, "Paused" while one is cued or held after
-//   its end, "Stopped" otherwise (a blank of a playlist run too); Metadata is the movie on the
-//   stage (during a run, the row's); CanPlay says whether anything is on the stage (a blank of
-//   a run too). Every change of those is announced with PropertiesChanged.
-// - Play and PlayPause are the stage's start/stop input on a cued movie or a hold; Stop is that
-//   input while a movie plays or a blank holds, so it also ends a playlist run. Pause, Seek and
-//   SetPosition are refused with an error: a movie plays through or is stopped.
+// - PlaybackStatus is "Playing" while a movie plays, "Paused" while one is paused, cued or held
+//   after its end (a paused blank of a run too), "Stopped" otherwise (a blank of a playlist run
+//   too); Metadata is the movie on the stage (during a run, the row's); CanPlay says whether
+//   anything is on the stage (a blank of a run too); CanPause, CanGoNext, CanGoPrevious and
+//   Volume are the show controls'. Every change of those is announced with PropertiesChanged.
+// - Play and PlayPause are the stage's start/stop input on a cued movie or a hold, and resume
+//   what was paused; PlayPause and Pause pause a movie that plays (or a run's blank). Stop is the
+//   start/stop input while a movie plays or a blank holds, so it also ends a playlist run. Next
+//   and Previous skip rows of a run. Volume is the wave volume. Seek and SetPosition are refused
+//   with an error: a movie plays from its start.
 // - OpenUri opens a local file as File > Open does (a KSX playlist in the playlist window); a URI
 //   whose path holds a NUL or another control byte is refused with an error and opens nothing.
 //   Raise brings the main window to the front, Quit closes it.
 class MprisService : public QObject {
     Q_OBJECT
 public:
-    MprisService(ShowState& show, PlaybackSequencer& sequencer, TMainWin& main,
-                 QObject* parent = nullptr);
+    MprisService(ShowState& show, PlaybackSequencer& sequencer, ShowControls& controls,
+                 TMainWin& main, QObject* parent = nullptr);
     ~MprisService() override;
     MprisService(const MprisService&) = delete;
     MprisService& operator=(const MprisService&) = delete;

@@ -31,7 +31,8 @@
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
 #include "playlist/playlistrun.h"
-
+#include "playlist/runcountdown.h"
+#include "playlist/showcontrols.h"
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -71,7 +72,9 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
         std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_, messages_);
     run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_, *mixer_);
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
-    mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *main_);
+    controls_ = std::make_unique<ShowControls>(show_, *sequencer_, *run_, *mixer_);
+    countdown_ = std::make_unique<RunCountdown>(show_, *run_, *main_->MediaPlayer1);
+    mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *controls_, *main_);
     connectParts();
 }
 
@@ -111,6 +114,22 @@ void KestruneWindows::connectParts() {
                          PlayerSettings.MovieSizeX = found.sizeX;
                          PlayerSettings.MovieSizeY = found.sizeY;
                      });
+    // Pause and next in the playlist window, and what they can do.
+    QObject::connect(playlist_.get(), &TMovieList::pauseClicked, controls_.get(),
+                     &ShowControls::togglePause);
+    QObject::connect(playlist_.get(), &TMovieList::nextClicked, controls_.get(),
+                     &ShowControls::next);
+    QObject::connect(controls_.get(), &ShowControls::changed, playlist_.get(), [this] {
+        playlist_->showControls(controls_->canPause(), controls_->paused(), controls_->canGoNext());
+    });
+    // A volume set over the session bus: the meter's bar follows.
+    QObject::connect(controls_.get(), &ShowControls::volumeChanged, meter_.get(),
+                     &TMeterWindow::RefreshVolumeDisplay);
+    // The time left, in the playlist window's status line and the main window's title.
+    QObject::connect(countdown_.get(), &RunCountdown::textChanged, playlist_.get(),
+                     &TMovieList::showCountdown);
+    QObject::connect(countdown_.get(), &RunCountdown::textChanged, main_.get(),
+                     &TMainWin::showCountdown);
     // The playlist window marks the row on air and the next one.
     QObject::connect(run_.get(), &PlaylistRun::onAirChanged, playlist_.get(),
                      &TMovieList::markRows);
@@ -118,6 +137,8 @@ void KestruneWindows::connectParts() {
 
 KestruneWindows::~KestruneWindows() {
     mpris_.reset();
+    countdown_.reset();
+    controls_.reset();
     // A run still going gives the volumes back while the mixer is still open.
     run_->abandon();
     run_.reset();

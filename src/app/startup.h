@@ -11,6 +11,8 @@ class WindowsOffTelevision;
 class MprisService;
 class PlaybackSequencer;
 class PlaylistRun;
+class RunCountdown;
+class ShowControls;
 class TAboutBox;
 class TAnalyzeWin;
 class TBlackWin;
@@ -59,6 +61,8 @@ public:
     TOpenInfo& openInfo() { return *openInfo_; }
     PlaybackSequencer& sequencer() { return *sequencer_; }
     PlaylistRun& run() { return *run_; }
+    ShowControls& controls() { return *controls_; }
+    RunCountdown& countdown() { return *countdown_; }
     MprisService& mpris() { return *mpris_; }
 
 private:
@@ -85,6 +89,10 @@ private:
     std::unique_ptr<TOpenInfo> openInfo_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
     std::unique_ptr<PlaylistRun> run_;
+    // Pause, skip and the wave volume, for the playlist window's buttons and the session bus.
+    std::unique_ptr<ShowControls> controls_;
+    // The time left of the row on air and of the run, for the titles.
+    std::unique_ptr<RunCountdown> countdown_;
     // Media keys and playerctl over the session bus; it goes first.
     std::unique_ptr<MprisService> mpris_;
 };

@@ -28,7 +28,17 @@ void ShowState::setPlaybackState(TPlaybackState state) {
     const TPlaybackState previous = playbackState_;
     playbackState_ = state;
     qCDebug(lcShow) << "state" << PlaybackStateName(previous) << "->" << PlaybackStateName(state);
+    // Whatever the show does next, what stood is over.
+    setPaused(false);
     Q_EMIT playbackStateChanged(state, previous);
+}
+
+void ShowState::setPaused(bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    qCDebug(lcShow) << (paused ? "paused" : "goes on");
+    Q_EMIT pausedChanged(paused);
 }
 
 void ShowState::setMovieActive(bool active) {

@@ -49,6 +49,9 @@ public:
     bool AnalysisArmed() const { return analysisArmed_; }
     // The stage is up over the television's region (written only by the stage).
     bool StageShown() const { return stageShown_; }
+    // The movie playing or the blank held stands where it is until resumed (written by the
+    // sequencer and a playlist run). Cleared with every change of PlaybackState.
+    bool Paused() const { return paused_; }
 
     // A new play takes the stage: every token given before is no longer current.
     PlayToken beginPlay() { return PlayToken{++plays_}; }
@@ -59,6 +62,7 @@ public:
     void setMoreItemsFollow(bool follow);
     void setAnalysisArmed(bool armed);
     void setStageShown(bool shown);
+    void setPaused(bool paused);
 
 Q_SIGNALS:
     void playbackStateChanged(TPlaybackState state, TPlaybackState previous);
@@ -66,6 +70,7 @@ Q_SIGNALS:
     void moreItemsFollowChanged(bool follow);
     void analysisArmedChanged(bool armed);
     void stageShownChanged(bool shown);
+    void pausedChanged(bool paused);
 
 private:
     TPlaybackState playbackState_ = Idle;
@@ -73,5 +78,6 @@ private:
     bool moreItemsFollow_ = false;
     bool analysisArmed_ = false;
     bool stageShown_ = false;
+    bool paused_ = false;
     quint64 plays_ = 0;
 };

@@ -18,10 +18,11 @@ public:
 
     // Where the device is. Closed: no file open (also after an open that failed). Opening: a
     // background open is under way. Ready: open, not played since. Playing: Play started it.
-    // Paused: Stop stopped a play. Ended: the movie played to its end (there is no rewind). Failed:
-    // the open movie's stream failed. A play from Ended or Failed ends at once. Not named Status:
-    // Xlib defines a macro of that name.
-    enum class PlayerStatus { Closed, Opening, Ready, Playing, Paused, Ended, Failed };
+    // Paused: Stop stopped a play. Held: Pause holds a play where it is, its notification still
+    // owed; Resume goes on with it. Ended: the movie played to its end (there is no rewind).
+    // Failed: the open movie's stream failed. A play from Ended or Failed ends at once. Not named
+    // Status: Xlib defines a macro of that name.
+    enum class PlayerStatus { Closed, Opening, Ready, Playing, Paused, Ended, Failed, Held };
     Q_ENUM(PlayerStatus)
 
     // File opened by the next BeginOpen.
@@ -41,6 +42,19 @@ public:
     virtual void Play() = 0;
     // Stops play; a pending play notification then arrives.
     virtual void Stop() = 0;
+    // Holds the play where it is, picture and sound, without ending it: no notification. Nothing
+    // unless Playing.
+    virtual void Pause() = 0;
+    // Goes on with a held play from where it stood, the sound on the picture's time. Nothing
+    // unless Held.
+    virtual void Resume() = 0;
+    // How far the open movie is and how long it is, in milliseconds; 0 where not known (no
+    // device open, a file that does not tell). Never fails.
+    struct PlayTimes {
+        qint64 positionMs = 0;
+        qint64 lengthMs = 0;
+    };
+    virtual PlayTimes playTimes() const = 0;
     // Right after Open: 0, 0 and the natural size; after a set, the rectangle set.
     virtual QRect DisplayRect() const = 0;
     virtual void setDisplayRect(const QRect& rect) = 0;

@@ -105,8 +105,12 @@ void TMediaPlayer::Private::setStatus(PlayerStatus next) {
     qCDebug(lcPlatform) << "status" << next << fileName;
     QMetaObject::invokeMethod(
         &q, [player = &q, next] { Q_EMIT player->statusChanged(next); }, Qt::QueuedConnection);
-    // A play ends with its status: at the end, a failure, a stop or a close.
-    if (was == PlayerStatus::Playing)
+    // A play ends with its status: at the end, a failure, a stop or a close; a hold and its
+    // release go on with it.
+    const auto playGoesOn = [](PlayerStatus status) {
+        return status == PlayerStatus::Playing || status == PlayerStatus::Held;
+    };
+    if (playGoesOn(was) && !playGoesOn(next))
         settlePlay();
     // An open is over with its status: done, failed, or replaced by a close or another open.
     if (was == PlayerStatus::Opening) {
@@ -392,8 +396,26 @@ void TMediaPlayer::Stop() {
     OutputStage::instance().stopHearing(d->device.audioSink.get());
     // The commands after this one wait until the pipeline has settled in its paused state.
     PostStop(d->device);
-    if (d->status == PlayerStatus::Playing)
+    if (d->status == PlayerStatus::Playing || d->status == PlayerStatus::Held)
         d->setStatus(PlayerStatus::Paused);
+}
+
+void TMediaPlayer::Pause() {
+    if (d->status != PlayerStatus::Playing)
+        return;
+    d->succeed();
+    // The meter reads silence while the sound stands.
+    OutputStage::instance().stopHearing(d->device.audioSink.get());
+    PostStop(d->device);
+    d->setStatus(PlayerStatus::Held);
+}
+
+void TMediaPlayer::Resume() {
+    if (d->status != PlayerStatus::Held)
+        return;
+    d->succeed();
+    PostPlay(d->device);
+    d->setStatus(PlayerStatus::Playing);
 }
 
 QRect TMediaPlayer::DisplayRect() const {
@@ -432,6 +454,18 @@ int32_t TMediaPlayer::Position() const {
     const bool answered =
         gst_element_query_position(d->device.pipeline.get(), GST_FORMAT_TIME, &position);
     return answeredMs(answered, position);
+}
+
+// Read without touching how the last command went: a countdown asks every second.
+MediaDevice::PlayTimes TMediaPlayer::playTimes() const {
+    if (!isOpen())
+        return {};
+    GstElement* pipeline = d->device.pipeline.get();
+    gint64 position = 0;
+    gint64 duration = 0;
+    const bool positionAnswered = gst_element_query_position(pipeline, GST_FORMAT_TIME, &position);
+    const bool durationAnswered = gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration);
+    return {answeredMs(positionAnswered, position), answeredMs(durationAnswered, duration)};
 }
 
 void TMediaPlayer::setNotify(bool notify) {

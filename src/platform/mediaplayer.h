@@ -52,6 +52,11 @@ public:
     // Stops play (the position is kept; Play goes on from there); a pending play notification
     // then arrives (aborted).
     void Stop() override;
+    // The pipeline pauses where it is (the last frame stays shown, the sound stream stands) and
+    // plays on from there at Resume; the pipeline's clock keeps picture and sound together.
+    void Pause() override;
+    void Resume() override;
+    PlayTimes playTimes() const override;
 
     // Once opened: 0, 0 and the frame size (0 x 0 for a file without video); after a set,
     // the rectangle set. 0, 0, 0, 0 while no device is open.

@@ -67,6 +67,37 @@ void PlaybackSequencer::MoviePlay(const QString& path, std::optional<MoviePlacem
     player_.BeginOpen();
 }
 
+void PlaybackSequencer::pause() {
+    if (show_.PlaybackState() != Playing || show_.Paused())
+        return;
+    player_.Pause();
+    show_.setPaused(true);
+}
+
+void PlaybackSequencer::resume() {
+    if (show_.PlaybackState() != Playing || !show_.Paused())
+        return;
+    player_.Resume();
+    show_.setPaused(false);
+}
+
+void PlaybackSequencer::giveWay(bool keepPicture) {
+    qCDebug(lcPlayback) << "the play gives way in" << PlaybackStateName(show_.PlaybackState());
+    // A message still standing for the play given up goes on with nothing once closed.
+    show_.beginPlay();
+    currentPlay_ = 0;
+    currentOpen_ = 0;
+    const bool movie = player_.status() != MediaDevice::PlayerStatus::Closed;
+    pictureHeld_ = keepPicture && movie;
+    if (movie) {
+        player_.setKeepPicture(pictureHeld_);
+        player_.Close();
+    }
+    if (!pictureHeld_)
+        stage_.hidePicture();
+    endReplacedPlay();
+}
+
 void PlaybackSequencer::prepareNext(const QString& path) {
     player_.prepareNext(path);
 }

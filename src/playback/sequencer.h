@@ -30,6 +30,15 @@ public:
     void MediaPlayer1Notify(quint64 play);
     // The start/stop input: any key on the stage, a left press on the stage or its panel.
     void StageStartStop();
+    // Holds the movie that plays where it stands, picture and sound; the stage stays up. Nothing
+    // unless a movie plays.
+    void pause();
+    // A movie held by pause plays on from where it stood.
+    void resume();
+    // Another row goes on air at once (a skip in a run): whatever is on the stage is over, its
+    // movie closed, and the stage stays up. keepPicture: a movie follows at once, so the last
+    // picture stays until that one's first frame; else the stage is black.
+    void giveWay(bool keepPicture);
     // The movie file a MoviePlay is likely to play next: the player may open it ahead. Empty: none.
     void prepareNext(const QString& path);
     // The movie file of the latest MoviePlay; empty before the first.

@@ -25,11 +25,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
+#include <QUndoStack>
 #include <algorithm>
 
 namespace {
@@ -63,7 +65,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     ApplyFormFont(ListView, 15);
     ApplyFormFont(Label1, 19);
     ApplyFormFont(AllTime, 19);
-    setFixedSize(629, 318);
+    ApplyFormFont(RunStatus, 12);
+    setFixedSize(629, 342);
 
     const int widths[] = {140, 86, 84, 80, 72, 62, 70};
     for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
@@ -105,7 +108,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
         accept();
     });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
+    connect(PauseResume, &QPushButton::clicked, this, &TMovieList::pauseClicked);
+    connect(NextRow, &QPushButton::clicked, this, &TMovieList::nextClicked);
     connect(ListView, &QAbstractItemView::doubleClicked, this, &TMovieList::SetupClick);
     rowDrag_ = new TRowDrag(ListView);
     connect(rowDrag_, &TRowDrag::rowDropped, this, [this](int from, int gap) {
@@ -121,6 +125,19 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     playFromHere->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(playFromHere, &QAction::triggered, this, &TMovieList::PlayFromSelectedClick);
     ListView->addAction(playFromHere);
+    undo_ = new QUndoStack(this);
+    QAction* undo = undo_->createUndoAction(this, QStringLiteral("元に戻す"));
+    undo->setObjectName(QStringLiteral("UndoEdit"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = undo_->createRedoAction(this, QStringLiteral("やり直し"));
+    redo->setObjectName(QStringLiteral("RedoEdit"));
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undo, redo})
+        action->setShortcutContext(Qt::WindowShortcut);
+    ListView->addActions({undo, redo});
+    // The keys work wherever the focus is in the window, not only in the list.
+    addActions({undo, redo});
     ListView->setContextMenuPolicy(Qt::ActionsContextMenu);
     addShortcuts();
 }
@@ -139,6 +156,45 @@ void TMovieList::PlayFromSelectedClick() {
 
 void TMovieList::markRows(quint64 onAir, quint64 next) {
     model_->setMarks(onAir, next);
+    // The run is over: what was handed over during it is a row like any other.
+    if (onAir == 0) {
+        model_->markHandedOver(0);
+        handedOverNote_.clear();
+        showStatus();
+    }
+}
+
+void TMovieList::showControls(bool canPause, bool paused, bool canGoNext) {
+    PauseResume->setEnabled(canPause || paused);
+    PauseResume->setText(paused ? QStringLiteral("再開") : QStringLiteral("一時停止"));
+    NextRow->setEnabled(canGoNext);
+}
+
+void TMovieList::showCountdown(const QString& text) {
+    countdown_ = text;
+    showStatus();
+}
+
+void TMovieList::showStatus() {
+    QStringList parts;
+    for (const QString& part : {countdown_, handedOverNote_}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    RunStatus->setText(parts.join(QStringLiteral("　")));
+}
+
+ListEdit::State TMovieList::listState() const {
+    return {model_->snapshot(), TotalTime, AllTime->text()};
+}
+
+void TMovieList::recordEdit(const QString& text, ListEdit::State before) {
+    undo_->push(new ListEdit(text, *model_, std::move(before), listState(),
+                             [this](const ListEdit::State& state) {
+                                 TotalTime = state.totalMs;
+                                 AllTime->setText(state.totalText);
+                                 clearSelectedRow();
+                             }));
 }
 
 void TMovieList::addShortcuts() {
@@ -247,14 +303,20 @@ void TMovieList::showTotalTime() {
 }
 
 void TMovieList::AddMovie(const QString& path) {
-    toAdd_ << path;
+    toAdd_ << ToAdd{path, false};
+    if (toAdd_.size() == 1)
+        probeNext();
+}
+
+void TMovieList::AddHandedOver(const QString& path) {
+    toAdd_ << ToAdd{path, true};
     if (toAdd_.size() == 1)
         probeNext();
 }
 
 void TMovieList::probeNext() {
     Q_EMIT openingStarted();
-    MediaPlayer->setFileName(toAdd_.constFirst());
+    MediaPlayer->setFileName(toAdd_.constFirst().path);
     probeOpen_ = MediaPlayer->lastOpen() + 1;
     MediaPlayer->BeginOpen();
 }
@@ -263,12 +325,13 @@ void TMovieList::probed(quint64 open) {
     if (open != probeOpen_ || toAdd_.isEmpty())
         return;
     probeOpen_ = 0;
-    const QString path = toAdd_.constFirst();
+    const auto [path, handedOver] = toAdd_.constFirst();
     if (const MediaFailure failure = MediaPlayer->failure()) {
         ShowMessage(failure.text);
     } else {
-        bool appended = false;
-        const int at = insertionRow(&appended);
+        ListEdit::State before = listState();
+        bool appended = handedOver;
+        const int at = handedOver ? rowCount() : insertionRow(&appended);
         // The row is in the list, still empty, while a box says the movie is too large.
         model_->insertItem(at, PlaylistItem{});
         const QPersistentModelIndex added = model_->index(at, 0);
@@ -283,6 +346,13 @@ void TMovieList::probed(quint64 open) {
                             NewMovieItem(path, lengthMs, natural, placement.shown,
                                          placement.position, mixer_.GetMasterVolume(), mixer_.GetWaveVolume()));
             addToTotalTime(lengthMs);
+            recordEdit(QStringLiteral("ムービーの追加"), std::move(before));
+            if (handedOver) {
+                model_->markHandedOver(model_->idAt(added.row()));
+                handedOverNote_ =
+                    QStringLiteral("「%1」を最後の行に加えました").arg(QFileInfo(path).fileName());
+                showStatus();
+            }
         }
         MediaPlayer->Close();
         if (appended)
@@ -304,8 +374,10 @@ void TMovieList::BlankAddClick() {
     bool appended = false;
     const int at = insertionRow(&appended);
     const PlaylistItem blank = NewBlankItem();
+    ListEdit::State before = listState();
     model_->insertItem(at, blank);
     addToTotalTime(SubItemNumber(blank, SubLengthMs));
+    recordEdit(QStringLiteral("空白の追加"), std::move(before));
     if (appended)
         scrollToEnd();
 }
@@ -315,11 +387,13 @@ void TMovieList::DeleteClick() {
     if (selected < 0)
         return;
     const int32_t lengthMs = SubItemNumber(row(selected), SubLengthMs);
+    ListEdit::State before = listState();
     model_->removeRows(selected, 1);
     // The view hands the selection on to a neighbour of a removed current row; a second press
     // would then delete that one unasked, and the next add would land above it.
     clearSelectedRow();
     addToTotalTime(-int64_t{lengthMs});
+    recordEdit(QStringLiteral("削除"), std::move(before));
 }
 
 void TMovieList::MoveRowUp() {
@@ -338,7 +412,9 @@ void TMovieList::moveSelectedRow(int step) {
 void TMovieList::moveRow(RowMove move) {
     // The row itself moves, so every text and hidden value of the row goes with it. The model
     // puts it before the row that stands at the destination before the move.
+    ListEdit::State before = listState();
     model_->moveRow({}, move.from, {}, move.to > move.from ? move.to + 1 : move.to);
+    recordEdit(QStringLiteral("移動"), std::move(before));
     selectRow(move.to);
 }
 
@@ -347,9 +423,11 @@ void TMovieList::DuplicateRow() {
     const std::optional<int> at = DuplicateIndex(selected, rowCount());
     if (!at)
         return;
+    ListEdit::State before = listState();
     model_->insertCopy(selected, *at);
-    selectRow(*at);
     addToTotalTime(SubItemNumber(row(*at), SubLengthMs));
+    recordEdit(QStringLiteral("複製"), std::move(before));
+    selectRow(*at);
 }
 
 void TMovieList::EscapePress() {
@@ -375,9 +453,11 @@ void TMovieList::clearSelectedRow() {
 void TMovieList::AllClearClick() {
     if (!AskYesNo(QStringLiteral("全削除"), QStringLiteral("全削除してよろしいですか？")))
         return;
+    ListEdit::State before = listState();
     model_->setItems({});
     TotalTime = 0;
     AllTime->setText(ClearedTotal);
+    recordEdit(QStringLiteral("全削除"), std::move(before));
 }
 
 void TMovieList::SetupClick() {
@@ -396,7 +476,11 @@ void TMovieList::editMovie(int index, PlaylistItem item) {
     if (movSetup_.exec() != QDialog::Accepted)
         return;
     movSetup_.TakeInto(item);
+    if (item == row(index))
+        return;
+    ListEdit::State before = listState();
     model_->setItem(index, item);
+    recordEdit(QStringLiteral("設定の変更"), std::move(before));
 }
 
 void TMovieList::editBlank(int index, PlaylistItem item) {
@@ -409,8 +493,10 @@ void TMovieList::editBlank(int index, PlaylistItem item) {
         item.subItems.append(QString());
     item.subItems[SubLengthMs] = QString::number(lengthMs);
     item.subItems[SubTime] = FormatDuration(lengthMs);
+    ListEdit::State before = listState();
     model_->setItem(index, item);
     addToTotalTime(lengthMs - int64_t{oldSeconds} * 1000);
+    recordEdit(QStringLiteral("空白の長さの変更"), std::move(before));
 }
 
 void TMovieList::SaveClick() {
@@ -477,10 +563,12 @@ void TMovieList::loadFile(const QString& path, std::function<void()> then) {
 }
 
 void TMovieList::replaceRows(const QList<PlaylistItem>& rows, const QStringList& storedNames) {
+    ListEdit::State before = listState();
     model_->setItems(rows, storedNames);
     int64_t sum = 0;
     for (const PlaylistItem& row : rows)
         sum += SubItemNumber(row, SubLengthMs);
     TotalTime = ClampedTotal(sum);
     showTotalTime();
+    recordEdit(QStringLiteral("読み込み"), std::move(before));
 }

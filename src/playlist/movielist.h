@@ -3,6 +3,7 @@
 #include "ui_movielist.h"
 
 #include "core/filedialogs.h"
+#include "playlist/listedit.h"
 #include "playlist/playlistitem.h"
 #include "playlist/rowmoves.h"
 
@@ -15,6 +16,7 @@
 #include <utility>
 
 class QFileDialog;
+class QUndoStack;
 class TMediaPlayer;
 class TRowDrag;
 class ModelRows;
@@ -56,6 +58,10 @@ public:
     // is opened in the background: files added meanwhile wait their turn, in order, and the row
     // comes when the file has answered.
     void AddMovie(const QString& path);
+    // A movie file handed to the program during a run (a second start, the session bus, a drop on
+    // the main window): probed as AddMovie does, its row goes at the end of the list, marked, and
+    // the status line names it.
+    void AddHandedOver(const QString& path);
     // Movie files are still being looked at for rows to add.
     bool adding() const { return !toAdd_.isEmpty(); }
     void MovieAddClick();
@@ -77,6 +83,12 @@ public:
     RunRows& runRows();
     // Marks the row on air and the row that follows it (ids of runRows(); 0: none).
     void markRows(quint64 onAir, quint64 next);
+    // What the pause and next buttons can do now: they act during a run.
+    void showControls(bool canPause, bool paused, bool canGoNext);
+    // The run's countdown in the status line; empty while no run goes on.
+    void showCountdown(const QString& text);
+    // Every edit of the list, to undo and redo (Ctrl+Z, Ctrl+Shift+Z, the list's menu).
+    QUndoStack& undoStack() { return *undo_; }
     // Files dropped on the window, in the drop's order: each is added, whatever its type.
     void WMDropFiles(const QStringList& paths);
     // Ctrl+Up and Ctrl+Down: the selected row one place up or down, still selected.
@@ -104,6 +116,9 @@ Q_SIGNALS:
     // The Load command, or a playlist file opened from outside, is over: its rows in the list, or
     // refused, declined or cancelled. (The file is read in the background.)
     void loadOver();
+    // The pause (or resume) and next buttons were pressed.
+    void pauseClicked();
+    void nextClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -136,7 +151,10 @@ private:
     void probeNext();
     // The probe numbered open has answered: the file's row is added, or the failure said.
     void probed(quint64 open);
-
+    // The list and the total as they stand, and an edit that made them so from before.
+    ListEdit::State listState() const;
+    void recordEdit(const QString& text, ListEdit::State before);
+    void showStatus();
     TMovSetup& movSetup_;
     TBlankSet& blankSet_;
     const TMixer& mixer_;
@@ -145,6 +163,15 @@ private:
     ModelRows* runRows_ = nullptr;
     std::optional<quint64> startRow_;
     // The files waiting to be added, the first one being opened; and the number of its open.
-    QStringList toAdd_;
+    struct ToAdd {
+        QString path;
+        // Handed over during a run: it goes at the end.
+        bool handedOver = false;
+    };
+    QList<ToAdd> toAdd_;
     quint64 probeOpen_ = 0;
+    QUndoStack* undo_ = nullptr;
+    QString countdown_;
+    // What the status line says of the files handed over during the run.
+    QString handedOverNote_;
 };

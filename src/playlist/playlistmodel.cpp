@@ -47,8 +47,17 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
 
 QVariant PlaylistModel::markData(const Row& row, int role) const {
     const bool onAir = row.id == onAir_;
-    if (!onAir && row.id != next_)
-        return {};
+    if (!onAir && row.id != next_) {
+        if (!handedOver_.contains(row.id))
+            return {};
+        if (role == Qt::AccessibleDescriptionRole)
+            return QStringLiteral("放送中に追加");
+        if (role != Qt::FontRole)
+            return {};
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     switch (role) {
     case Qt::DecorationRole:
         return onAir ? onAirIcon_ : nextIcon_;
@@ -188,6 +197,26 @@ QList<quint64> PlaylistModel::ids() const {
 void PlaylistModel::setMarkIcons(const QIcon& onAir, const QIcon& next) {
     onAirIcon_ = onAir;
     nextIcon_ = next;
+}
+
+PlaylistModel::Snapshot PlaylistModel::snapshot() const {
+    Snapshot snapshot;
+    snapshot.rows_ = rows_;
+    return snapshot;
+}
+
+void PlaylistModel::restore(const Snapshot& snapshot) {
+    beginResetModel();
+    rows_ = snapshot.rows_;
+    endResetModel();
+}
+
+void PlaylistModel::markHandedOver(quint64 id) {
+    if (id == 0)
+        handedOver_.clear();
+    else
+        handedOver_.insert(id);
+    setMarks(onAir_, next_);
 }
 
 void PlaylistModel::setMarks(quint64 onAir, quint64 next) {

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 // The rows of the playlist, for as long as the program runs: each a PlaylistItem value with an id
@@ -66,6 +67,9 @@ public:
     // on air in bold; a screen reader reads the marks as the rows' descriptions.
     void setMarks(quint64 onAir, quint64 next);
     void setMarkIcons(const QIcon& onAir, const QIcon& next);
+    // Marks a row as handed over during a run (in italics; a screen reader reads it as its
+    // description where it is neither on air nor next); 0 clears every such mark.
+    void markHandedOver(quint64 id);
 
 private:
     struct Row {
@@ -74,6 +78,17 @@ private:
         QString storedName;
     };
 
+public:
+    // The whole list as it stands, each row with its id: an edit can be undone by putting it back,
+    // and a run then finds its rows again by their ids.
+    class Snapshot {
+        friend class PlaylistModel;
+        QList<Row> rows_;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& snapshot);
+
+private:
     void putRow(int at, Row row);
     QVariant markData(const Row& row, int role) const;
 
@@ -81,6 +96,7 @@ private:
     quint64 lastId_ = 0;
     quint64 onAir_ = 0;
     quint64 next_ = 0;
+    QSet<quint64> handedOver_;
     QIcon onAirIcon_;
     QIcon nextIcon_;
 };

@@ -71,6 +71,7 @@ bool PlaylistRun::start(RunRows& rows, std::optional<quint64> from) {
 
 void PlaylistRun::playRow(quint64 id) {
     setStep(Step::Starting);
+    blankPausedLeft_.reset();
     onAirId_ = id;
     onAirRow_ = rows_->row(id).value_or(PlaylistItem{});
     position_.onAir(id, rows_->ids());
@@ -173,6 +174,85 @@ void PlaylistRun::rowOver() {
         return;
     }
     playRow(*next);
+}
+
+void PlaylistRun::pause() {
+    if (step_ == Step::Blank && show_.PlaybackState() == BlankHeld && blankTimer_.isActive()) {
+        blankPausedLeft_ = blankTimer_.remainingTime();
+        blankTimer_.stop();
+        show_.setPaused(true);
+        return;
+    }
+    if (step_ == Step::OnStage)
+        sequencer_.pause();
+}
+
+void PlaylistRun::resume() {
+    if (step_ == Step::Blank && blankPausedLeft_) {
+        blankTimer_.start(
+            std::chrono::milliseconds(*std::exchange(blankPausedLeft_, std::nullopt)));
+        show_.setPaused(false);
+        return;
+    }
+    if (step_ == Step::OnStage)
+        sequencer_.resume();
+}
+
+std::optional<qint64> PlaylistRun::blankLeftMs() const {
+    if (step_ != Step::Blank || show_.PlaybackState() != BlankHeld)
+        return std::nullopt;
+    if (blankPausedLeft_)
+        return blankPausedLeft_;
+    return blankTimer_.isActive() ? qint64(blankTimer_.remainingTime()) : 0;
+}
+
+QList<PlaylistItem> PlaylistRun::rowsToCome() const {
+    QList<PlaylistItem> rows;
+    const std::optional<quint64> next = isRunning() ? position_.next() : std::nullopt;
+    if (!next || !rows_)
+        return rows;
+    const QList<quint64> ids = rows_->ids();
+    for (qsizetype i = ids.indexOf(*next); i >= 0 && i < ids.size(); ++i) {
+        if (const std::optional<PlaylistItem> row = rows_->row(ids[i]))
+            rows << *row;
+    }
+    return rows;
+}
+
+bool PlaylistRun::canGoNext() const {
+    return isRunning() && position_.next().has_value();
+}
+
+bool PlaylistRun::canGoPrevious() const {
+    return isRunning() && previousRow().has_value();
+}
+
+std::optional<quint64> PlaylistRun::previousRow() const {
+    if (!isRunning() || !rows_)
+        return std::nullopt;
+    return RowBefore(onAirId_, position_.next(), rows_->ids());
+}
+
+void PlaylistRun::next() {
+    if (const std::optional<quint64> row = isRunning() ? position_.next() : std::nullopt)
+        skipTo(*row);
+}
+
+void PlaylistRun::previous() {
+    if (const std::optional<quint64> row = previousRow())
+        skipTo(*row);
+}
+
+void PlaylistRun::skipTo(quint64 id) {
+    qCDebug(lcPlaylist) << "skip to row" << id;
+    blankTimer_.stop();
+    rowOverTimer_.stop();
+    // Starting: the show's going Idle as the stage is given up does not move the run on.
+    setStep(Step::Starting);
+    const std::optional<PlaylistItem> row = rows_->row(id);
+    sequencer_.giveWay(row && IsMovie(*row));
+    // The skip is the operator's: the run goes on after it even where a stop had cleared it.
+    playRow(id);
 }
 
 void PlaylistRun::abandon() {

@@ -58,6 +58,21 @@ public:
     // Ends the run now without playing on (the program is ending): the volumes are put back.
     void abandon();
 
+    // The movie or the blank on air stands where it is, and goes on from there (a movie cued or
+    // held after its end has nothing to hold). Nothing without a run.
+    void pause();
+    void resume();
+    // Air the row that follows the one on air, or the one before it, at once: what is on the stage
+    // is over. Nothing where there is no such row, or no run.
+    void next();
+    void previous();
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    // The time the blank on air still holds the stage, in ms; none when no blank is on air.
+    std::optional<qint64> blankLeftMs() const;
+    // The rows that are still to air after the one on air, in the list as it now stands.
+    QList<PlaylistItem> rowsToCome() const;
+
     Step step() const { return step_; }
     bool isRunning() const { return step_ != Step::Stopped; }
     // The row on air, as it was when it went on air, and its id (0 when no run goes on).
@@ -77,6 +92,10 @@ Q_SIGNALS:
 private:
     void setStep(Step step);
     void playRow(quint64 id);
+    // The row goes on air at once, in place of whatever is on the stage.
+    void skipTo(quint64 id);
+    // The row before the row on air in the list as it now stands.
+    std::optional<quint64> previousRow() const;
     void rowsEdited();
     // Says again which row is on air and which follows it.
     void announce();
@@ -102,6 +121,8 @@ private:
     // The volumes found when the first of the runs in a row started.
     std::unique_ptr<VolumeSnapshot> savedVolumes_;
     QTimer blankTimer_;
+    // What was left of the blank on air when it was paused.
+    std::optional<qint64> blankPausedLeft_;
     // The show's changes arrive inside the sequencer's handlers: the next row is played once they
     // have returned.
     QTimer rowOverTimer_;

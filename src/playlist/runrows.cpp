@@ -55,3 +55,13 @@ std::optional<quint64> RunPosition::next() const {
         return std::nullopt;
     return ids_[at + 1];
 }
+
+std::optional<quint64> RowBefore(quint64 onAir, std::optional<quint64> next,
+                                 const QList<quint64>& ids) {
+    qsizetype at = ids.indexOf(onAir);
+    if (at < 0)
+        at = next ? ids.indexOf(*next) : ids.size();
+    if (at <= 0)
+        return std::nullopt;
+    return ids[at - 1];
+}

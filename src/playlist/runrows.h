@@ -60,3 +60,9 @@ private:
     std::optional<quint64> takenOut_;
     bool takenOutWasNext_ = false;
 };
+
+// The row before the row on air, in the list as it now stands: the row just above it, or, when the
+// row on air was taken out, the row just above the row that now follows it (the last row when none
+// follows). None when no row is there.
+std::optional<quint64> RowBefore(quint64 onAir, std::optional<quint64> next,
+                                 const QList<quint64>& ids);

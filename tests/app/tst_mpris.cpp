@@ -7,6 +7,7 @@
 #include "app/mpris.h"
 #include "app/startup.h"
 #include "audio/meterwindow.h"
+#include "audio/mixer.h"
 #include "core/showstate.h"
 #include "platform/localpath.h"
 #include "platform/mediaplayer.h"
@@ -15,6 +16,7 @@
 #include "playlist/ksxfile.h"
 #include "playlist/movielist.h"
 #include "playlist/playlistrun.h"
+#include "playlist/showcontrols.h"
 #include "support/fixtures.h"
 #include "support/kestruneprocess.h"
 #include "support/modal.h"
@@ -110,6 +112,8 @@ private Q_SLOTS:
     void playerDescribesItself();
     void statusAndMetadataFollowACueToItsEnd_data();
     void statusAndMetadataFollowACueToItsEnd();
+    void controlsHoldAndSkip_data();
+    void controlsHoldAndSkip();
     void commandsActAsTheStartStopInput_data();
     void commandsActAsTheStartStopInput();
     void metadataIsTheRowOfARun();
@@ -249,11 +253,6 @@ void TestMpris::commandsActAsTheStartStopInput_data() {
     QTest::newRow("Stop stops a playing movie")
         << "playing"
         << "Stop" << none << int(Idle) << false << QString();
-    QTest::newRow("PlayPause cannot pause")
-        << "playing"
-        << "PlayPause" << none << int(Playing) << true << notSupported;
-    QTest::newRow("Pause is refused") << "playing"
-                                      << "Pause" << none << int(Playing) << true << notSupported;
     QTest::newRow("Seek is refused") << "playing"
                                      << "Seek" << seek << int(Playing) << true << notSupported;
     QTest::newRow("SetPosition is refused")
@@ -275,6 +274,77 @@ void TestMpris::commandsActAsTheStartStopInput_data() {
                                          << "Play" << none << int(BlankHeld) << true << QString();
     QTest::newRow("Stop stops a run's movie") << "run"
                                               << "Stop" << none << int(Idle) << false << QString();
+}
+
+// Pause, resume and skip, as media keys give them: what the show does after each series of calls.
+void TestMpris::controlsHoldAndSkip_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("methods");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::addColumn<QString>("statusAfter");
+    const auto methods = [](std::initializer_list<const char*> names) {
+        QStringList list;
+        for (const char* name : names)
+            list << QString::fromLatin1(name);
+        return list;
+    };
+    QTest::newRow("Pause holds a playing movie")
+        << "playing" << methods({"Pause"}) << int(Playing) << true << "Paused";
+    QTest::newRow("PlayPause holds, and goes on")
+        << "playing" << methods({"PlayPause", "PlayPause"}) << int(Playing) << false << "Playing";
+    QTest::newRow("Play goes on after Pause")
+        << "playing" << methods({"Pause", "Play"}) << int(Playing) << false << "Playing";
+    QTest::newRow("Stop ends a paused movie")
+        << "playing" << methods({"Pause", "Stop"}) << int(Idle) << false << "Stopped";
+    QTest::newRow("Pause leaves a cued movie cued")
+        << "cued" << methods({"Pause"}) << int(Cued) << false << "Paused";
+    QTest::newRow("Pause holds a run's blank")
+        << "blank" << methods({"Pause"}) << int(BlankHeld) << true << "Paused";
+    QTest::newRow("Next airs the run's next row")
+        << "run" << methods({"Next"}) << int(BlankHeld) << false << "Stopped";
+    QTest::newRow("Next from a paused movie airs the next row")
+        << "run" << methods({"Pause", "Next"}) << int(BlankHeld) << false << "Stopped";
+    QTest::newRow("Previous before the first row does nothing")
+        << "run" << methods({"Previous"}) << int(Playing) << false << "Playing";
+    QTest::newRow("Next and Previous air the first row again")
+        << "run" << methods({"Next", "Previous"}) << int(Cued) << false << "Paused";
+    QTest::newRow("Next outside a run does nothing")
+        << "playing" << methods({"Next"}) << int(Playing) << false << "Playing";
+}
+
+void TestMpris::controlsHoldAndSkip() {
+    QFETCH(QString, before);
+    QFETCH(QStringList, methods);
+    QFETCH(int, after);
+    QFETCH(bool, pausedAfter);
+    QFETCH(QString, statusAfter);
+    const QString movie = Fixture(FixtureKind::VideoOnly);
+    QVERIFY(!movie.isEmpty());
+    Program program(bus_);
+    KestruneWindows& windows = *program.windows;
+    PlaylistRun& run = windows.run();
+    if (before == QLatin1String("blank")) {
+        QVERIFY(run.start({BlankRow(5000), BlankRow(5000)}));
+        QTRY_COMPARE(program.state(), BlankHeld);
+    } else if (before == QLatin1String("run")) {
+        QVERIFY(run.start({movieRow(movie), BlankRow(5000)}));
+        QTRY_COMPARE(program.state(), Cued);
+        windows.sequencer().StageStartStop();
+    } else {
+        windows.main().MoviePlay(movie);
+        QTRY_COMPARE(program.state(), Cued);
+        if (before == QLatin1String("playing"))
+            windows.sequencer().StageStartStop();
+    }
+    const bool canSkip = before == QLatin1String("run") || before == QLatin1String("blank");
+    QCOMPARE(program.client->property(QStringLiteral("CanGoNext")).toBool(), canSkip);
+    for (const QString& method : methods)
+        QCOMPARE(errorOf(program.client->call(method)), QString());
+    QTRY_COMPARE(int(program.state()), after);
+    QCOMPARE(windows.show().Paused(), pausedAfter);
+    QCOMPARE(program.client->status(), statusAfter);
+    QCOMPARE(windows.stage().isVisible(), after != Idle);
 }
 
 void TestMpris::commandsActAsTheStartStopInput() {
@@ -488,8 +558,20 @@ void TestMpris::playerctlDrivesTheStage() {
     QCOMPARE(playerctl(player + QStringList{QStringLiteral("play")}), QString());
     QCOMPARE(program.state(), Playing);
     QCOMPARE(playerctl(player + QStringList{QStringLiteral("status")}), QStringLiteral("Playing"));
-    // No pause: playerctl refuses it itself, and the movie plays on.
-    QCOMPARE(playerctl(player + QStringList{QStringLiteral("pause")}), QStringLiteral("exit 1"));
+    // A pause holds the movie, the stage up; play goes on with it.
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("pause")}), QString());
+    QTRY_VERIFY(windows.show().Paused());
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("status")}), QStringLiteral("Paused"));
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("play-pause")}), QString());
+    QTRY_VERIFY(!windows.show().Paused());
+    QCOMPARE(program.state(), Playing);
+    // The wave volume, read and set.
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("volume"), QStringLiteral("0.4")}),
+             QString());
+    QTRY_COMPARE(windows.mixer().GetWaveVolume(), 40);
+    QCOMPARE(windows.controls().volume(), 0.4);
+    // No run, nothing to skip to: playerctl refuses it itself, and the movie plays on.
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("next")}), QStringLiteral("exit 1"));
     QCOMPARE(program.state(), Playing);
     QCOMPARE(playerctl(player + QStringList{QStringLiteral("stop")}), QString());
     QCOMPARE(program.state(), Idle);

@@ -184,7 +184,9 @@ void TestMovieList::cleanup() {
 void TestMovieList::laidOutAsTheForm() {
     TMovieList& l = *list_;
     QCOMPARE(l.windowTitle(), QStringLiteral("MovieList"));
-    QCOMPARE(l.size(), QSize(629, 318));
+    // The form, and below it the status line of a run.
+    QCOMPARE(l.size(), QSize(629, 342));
+    QCOMPARE(l.RunStatus->geometry(), QRect(8, 318, 613, 20));
     QCOMPARE(l.minimumSize(), l.maximumSize());
     QCOMPARE(l.ListView->geometry(), QRect(0, 0, 625, 249));
     QCOMPARE(l.ListView->selectionMode(), QAbstractItemView::SingleSelection);

@@ -8,14 +8,17 @@ void MediaDouble::setStatus(PlayerStatus next) {
         return;
     const PlayerStatus was = std::exchange(status_, next);
     Q_EMIT statusChanged(next);
-    if (was == PlayerStatus::Playing)
+    const auto playGoesOn = [](PlayerStatus status) {
+        return status == PlayerStatus::Playing || status == PlayerStatus::Held;
+    };
+    if (playGoesOn(was) && !playGoesOn(next))
         settle();
 }
 
 void MediaDouble::finishPlay() {
     const quint64 play = pending_;
     pending_ = 0;
-    if (status_ == PlayerStatus::Playing)
+    if (status_ == PlayerStatus::Playing || status_ == PlayerStatus::Held)
         setStatus(PlayerStatus::Ended);
     if (play)
         Q_EMIT OnNotify(play);
@@ -86,9 +89,19 @@ void MediaDouble::Play() {
 
 void MediaDouble::Stop() {
     notify_.reset();
-    if (status_ == PlayerStatus::Playing)
+    if (status_ == PlayerStatus::Playing || status_ == PlayerStatus::Held)
         setStatus(PlayerStatus::Paused);
     settle();
+}
+
+void MediaDouble::Pause() {
+    if (status_ == PlayerStatus::Playing)
+        setStatus(PlayerStatus::Held);
+}
+
+void MediaDouble::Resume() {
+    if (status_ == PlayerStatus::Held)
+        setStatus(PlayerStatus::Playing);
 }
 
 void MediaDouble::setDisplayRect(const QRect& rect) {

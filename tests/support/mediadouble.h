@@ -28,6 +28,8 @@ public:
     QString openedAhead;
 
     bool opensLater = false;
+    // What playTimes answers while a device is open.
+    PlayTimes times;
 
     // The movie playing now reaches its end.
     void finishPlay();
@@ -35,6 +37,7 @@ public:
     void finishOpen();
     bool opening() const { return status_ == PlayerStatus::Opening; }
     bool playing() const { return status_ == PlayerStatus::Playing; }
+    bool held() const { return status_ == PlayerStatus::Held; }
     QString fileName() const { return fileName_; }
     QRect displayRectSet() const { return rect_; }
 
@@ -45,6 +48,9 @@ public:
     void Close() override;
     void Play() override;
     void Stop() override;
+    void Pause() override;
+    void Resume() override;
+    PlayTimes playTimes() const override { return isOpen() ? times : PlayTimes{}; }
     QRect DisplayRect() const override { return isOpen() ? rect_ : QRect(); }
     void setDisplayRect(const QRect& rect) override;
     void setNotify(bool notify) override { notify_ = notify; }
@@ -71,7 +77,7 @@ private:
     std::optional<bool> notify_;
     QRect rect_;
     quint64 lastPlay_ = 0;
-    // The play owed a notification, while Playing; 0 when none.
+    // The play owed a notification, while Playing or Held; 0 when none.
     quint64 pending_ = 0;
     // Serial number of the latest open; while Opening, the open owed its answer.
     quint64 lastOpen_ = 0;
