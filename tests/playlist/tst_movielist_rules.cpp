@@ -2,9 +2,11 @@
 // number, the running total, what a run takes from a row, the error box's texts, and where
 // reordered and duplicated rows go.
 
+#include "playlist/countdown.h"
 #include "playlist/listerror.h"
 #include "playlist/playlistrules.h"
 #include "playlist/rowmoves.h"
+#include "playlist/runrows.h"
 #include "playlist/totaltime.h"
 
 #include <QtTest>
@@ -37,6 +39,10 @@ Q_DECLARE_METATYPE(TPlayerSettings)
 class TestMovieListRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void countdown_data();
+    void countdown();
+    void rowBefore_data();
+    void rowBefore();
     void scrollShowsAppendedRow_data();
     void scrollShowsAppendedRow();
     void newMoviePlacement_data();
@@ -371,6 +377,77 @@ void TestMovieListRules::stepAndDuplicate() {
     for (const std::optional<RowMove>& move : {upMove, downMove})
         QVERIFY(!move || move->from == selected);
     QCOMPARE(DuplicateIndex(selected, rowCount).value_or(-1), duplicate);
+}
+
+void TestMovieListRules::countdown_data() {
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<qint64>("lengthMs");    // as the player tells it; 0: it does not
+    QTest::addColumn<QStringList>("toCome"); // m<ms> a movie, b<ms> a blank of that stored length
+    QTest::addColumn<QString>("text");
+    // A part of a second counts as a second: 0:00 only once nothing is left.
+    QTest::newRow("at the start") << 0LL << 83000LL << QStringList{} << "残り 1:23 / 全体 1:23";
+    QTest::newRow("a part of a second left")
+        << 82001LL << 83000LL << QStringList{} << "残り 0:01 / 全体 0:01";
+    QTest::newRow("at the end") << 83000LL << 83000LL << QStringList{} << "残り 0:00 / 全体 0:00";
+    QTest::newRow("past the told length")
+        << 90000LL << 83000LL << QStringList{} << "残り 0:00 / 全体 0:00";
+    QTest::newRow("the row's length while the player tells none")
+        << 1000LL << 0LL << QStringList{} << "残り 0:09 / 全体 0:09";
+    QTest::newRow("rows to come, a blank's whole seconds")
+        << 0LL << 10000LL << QStringList{QStringLiteral("m60000"), QStringLiteral("b2500")}
+        << "残り 0:10 / 全体 1:12";
+    QTest::newRow("a blank below a second holds nothing")
+        << 0LL << 10000LL << QStringList{QStringLiteral("b900")} << "残り 0:10 / 全体 0:10";
+    QTest::newRow("an hour and more in minutes")
+        << 0LL << 4503000LL << QStringList{} << "残り 75:03 / 全体 75:03";
+}
+
+void TestMovieListRules::countdown() {
+    QFETCH(qint64, positionMs);
+    QFETCH(qint64, lengthMs);
+    QFETCH(QStringList, toCome);
+    QFETCH(QString, text);
+    QList<PlaylistItem> rows;
+    for (const QString& row : toCome) {
+        const int ms = row.mid(1).toInt();
+        if (row.startsWith(QLatin1Char('m'))) {
+            rows << NewMovieItem(QStringLiteral("/m.avi"), ms, QSize(1, 1), QSize(1, 1),
+                                 QPoint(0, 0), 0, 0);
+        } else {
+            PlaylistItem blank = NewBlankItem();
+            blank.subItems[SubLengthMs] = QString::number(ms);
+            rows << blank;
+        }
+    }
+    const qint64 rowLeft = MovieLeftMs(positionMs, lengthMs, 10000);
+    QCOMPARE(CountdownText(rowLeft, RunLeftMs(rowLeft, rows)), text);
+}
+
+void TestMovieListRules::rowBefore_data() {
+    QTest::addColumn<quint64>("onAir");
+    QTest::addColumn<quint64>("next"); // 0: none
+    QTest::addColumn<QList<quint64>>("ids");
+    QTest::addColumn<quint64>("before"); // 0: none
+    const QList<quint64> ids{1, 2, 3};
+    QTest::newRow("the row above") << quint64(2) << quint64(3) << ids << quint64(1);
+    QTest::newRow("none above the first") << quint64(1) << quint64(2) << ids << quint64(0);
+    QTest::newRow("the row on air taken out: the one above its follower")
+        << quint64(9) << quint64(3) << ids << quint64(2);
+    QTest::newRow("the last row on air taken out: the last row")
+        << quint64(9) << quint64(0) << ids << quint64(3);
+    QTest::newRow("the first row on air taken out: none")
+        << quint64(9) << quint64(1) << ids << quint64(0);
+    QTest::newRow("an empty list") << quint64(9) << quint64(0) << QList<quint64>{} << quint64(0);
+}
+
+void TestMovieListRules::rowBefore() {
+    QFETCH(quint64, onAir);
+    QFETCH(quint64, next);
+    QFETCH(QList<quint64>, ids);
+    QFETCH(quint64, before);
+    const std::optional<quint64> found =
+        RowBefore(onAir, next ? std::optional<quint64>(next) : std::nullopt, ids);
+    QCOMPARE(found.value_or(0), before);
 }
 
 QTEST_APPLESS_MAIN(TestMovieListRules)

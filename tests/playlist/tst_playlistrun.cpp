@@ -184,6 +184,19 @@ void TestPlaylistRun::event(const QString& name) {
         QTRY_VERIFY(!timer->isActive());
     } else if (name == QLatin1String("open")) {
         doubled_->sequencer.MoviePlay(pathOf(QStringLiteral("other")));
+    } else if (name == QLatin1String("pause")) {
+        run_->pause();
+        QVERIFY(doubled_->show.Paused());
+        // The movie holds where it is; a blank's time stands.
+        auto* timer = run_->findChild<QTimer*>(QStringLiteral("blankTimer"));
+        QVERIFY(!doubled_->player.playing() && !timer->isActive());
+    } else if (name == QLatin1String("resume")) {
+        run_->resume();
+        QVERIFY(!doubled_->show.Paused());
+    } else if (name == QLatin1String("next")) {
+        run_->next();
+    } else if (name == QLatin1String("previous")) {
+        run_->previous();
     } else {
         QFAIL(qPrintable(QStringLiteral("no event ") + name));
     }
@@ -238,6 +251,31 @@ void TestPlaylistRun::runs_data() {
     QTest::newRow("a movie opened meanwhile is waited for") << false << false << "m1 m2"
                                                             << "open end end"
                                                             << "m1 other m2";
+    // Pause and skip, as the playlist window's buttons and the media keys give them.
+    const struct {
+        const char* name;
+        bool keyWait;
+        const char* rows;
+        const char* events;
+        const char* played;
+    } controls[] = {
+        {"a paused movie plays on after resume", false, "m1 m2", "pause resume end end", "m1 m2"},
+        {"the key stops a paused movie and the run", false, "m1 m2", "pause key", "m1"},
+        {"a paused blank holds until resumed", false, "b3 m1", "pause resume elapse end", "m1"},
+        {"next airs the next row at once", false, "m1 m2 m1", "next end end", "m1 m2 m1"},
+        {"next from a paused movie", false, "m1 m2", "pause next end", "m1 m2"},
+        {"next to a blank", false, "m1 b3 m2", "next elapse end", "m1 m2"},
+        {"next from a blank", false, "b3 m1", "next end", "m1"},
+        {"next on the last row does nothing", false, "m1", "next end", "m1"},
+        {"previous airs the row before again", false, "m1 m2", "end previous end end",
+         "m1 m2 m1 m2"},
+        {"previous on the first row does nothing", false, "m1 m2", "previous end end", "m1 m2"},
+        {"previous from a blank", false, "m1 b3", "end previous end elapse", "m1 m1"},
+        {"next from a cued movie cues the next", true, "m1 m2", "next key end", "m2"},
+    };
+    for (const auto& c : controls)
+        QTest::newRow(c.name) << c.keyWait << false << QString::fromLatin1(c.rows)
+                              << QString::fromLatin1(c.events) << QString::fromLatin1(c.played);
 }
 
 void TestPlaylistRun::runs() {
@@ -416,6 +454,9 @@ void TestPlaylistRun::followsThePlaylistModel_data() {
         {"a row put in after the one on air airs", "insert s 1", "p s q r"},
         {"the next row airs with the values it was given", "set 1 s", "p s r"},
         {"every row replaced: the run ends after the row on air", "reset s t", "p"},
+        {"the next row taken out and put back by undo airs", "remove 1|undo", "p q r"},
+        {"taken out, undone and redone: it does not air", "remove 1|undo|redo", "p r"},
+        {"every row replaced and undone: the list airs on", "reset s t|undo", "p q r"},
     };
     for (const auto& c : cases)
         QTest::newRow(c.name) << QString::fromLatin1(c.edit) << QString::fromLatin1(c.played);
@@ -432,8 +473,21 @@ void TestPlaylistRun::followsThePlaylistModel() {
     ModelRows rows(model);
     QVERIFY(run_->start(rows));
     QCoreApplication::processEvents();
-    if (!edit.isEmpty())
-        EditModel(model, edit, rowNamed);
+    // An edit, then undo and redo as the window's undo stack does them: the list put back whole.
+    const QStringList steps = edit.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const PlaylistModel::Snapshot before = model.snapshot();
+    std::optional<PlaylistModel::Snapshot> after;
+    for (const QString& step : steps) {
+        if (step == QLatin1String("undo")) {
+            after = model.snapshot();
+            model.restore(before);
+        } else if (step == QLatin1String("redo")) {
+            QVERIFY(after);
+            model.restore(*after);
+        } else {
+            EditModel(model, step, rowNamed);
+        }
+    }
     for (int i = 0; i < 8 && run_->isRunning(); ++i)
         event(QStringLiteral("end"));
 

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void closingTheMainWindowEndsTheRun();
     void playDuringARunAsksFirst_data();
     void playDuringARunAsksFirst();
+    void fileHandedOverDuringARunAirsLast();
+    void undoDuringARunIsFollowed();
 
 private:
     void setRows(const QList<PlaylistItem>& rows) { windows_->playlist().replaceRows(rows); }
@@ -620,6 +622,69 @@ void TestPlayPlaylist::playDuringARunAsksFirst() {
     QCOMPARE(show().PlaybackState(), Idle);
     QVERIFY(!show().MoreItemsFollow());
     checkRestored(before);
+}
+
+// A file handed over from outside during a run (a second start, the session bus, a drop) cuts
+// nothing: it becomes the list's last row, marked, named in the status line, and airs last.
+void TestPlayPlaylist::fileHandedOverDuringARunAirsLast() {
+    const QRect placement(0, 0, 160, 120);
+    setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70),
+             movieRow(m2_, placement, 80, 90)});
+    QString status;
+    QString mark;
+    onPlay_ = [&, this] {
+        if (plays_.size() == 1)
+            main().openFile(m1_);
+        if (plays_.size() == 2) {
+            status = playlist().RunStatus->text();
+            mark = playlist()
+                       .ListView->model()
+                       ->index(3, 0)
+                       .data(Qt::AccessibleDescriptionRole)
+                       .toString();
+        }
+    };
+    playPlaylist();
+
+    QStringList aired;
+    for (const PlayRecord& play : std::as_const(plays_))
+        aired << play.path;
+    QCOMPARE(aired, (QStringList{m2_, m2_, m2_, m1_}));
+    QCOMPARE(playlist().rowCount(), 4);
+    QVERIFY2(status.contains(
+                 QStringLiteral("「%1」を最後の行に加えました").arg(QFileInfo(m1_).fileName())),
+             qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("残り ")), qPrintable(status));
+    QCOMPARE(mark, QStringLiteral("放送中に追加"));
+    // Once the run is over the status line says nothing of it.
+    QCOMPARE(playlist().RunStatus->text(), QString());
+}
+
+// The next row deleted during a run and the delete undone: the run airs it after all; redone, it
+// does not air.
+void TestPlayPlaylist::undoDuringARunIsFollowed() {
+    const QRect placement(0, 0, 160, 120);
+    for (const bool redo : {false, true}) {
+        plays_.clear();
+        setRows({movieRow(m2_, placement, 30, 40), movieRow(m2_, placement, 60, 70),
+                 movieRow(m2_, placement, 80, 90)});
+        onPlay_ = [&, this] {
+            if (plays_.size() != 1)
+                return;
+            SetCurrentRow(playlist(), 1);
+            playlist().DeleteClick();
+            QCOMPARE(playlist().rowCount(), 2);
+            playlist().undoStack().undo();
+            QCOMPARE(playlist().rowCount(), 3);
+            if (redo)
+                playlist().undoStack().redo();
+        };
+        playPlaylist();
+        QList<int> aired;
+        for (const PlayRecord& play : std::as_const(plays_))
+            aired << play.master;
+        QCOMPARE(aired, redo ? (QList<int>{30, 80}) : (QList<int>{30, 60, 80}));
+    }
 }
 
 QTEST_MAIN(TestPlayPlaylist)
