@@ -46,6 +46,10 @@ qint64 RunCountdown::rowLeftMs() const {
 void RunCountdown::update() {
     QString text;
     if (run_.isRunning()) {
+        // Between two rows (the next one being handed over) the row on air is not yet the new
+        // one: the last reading stands until it is.
+        if (run_.step() == PlaylistRun::Step::Starting || show_.PlaybackState() == Idle)
+            return;
         const qint64 rowLeft = rowLeftMs();
         text = CountdownText(rowLeft, RunLeftMs(rowLeft, run_.rowsToCome()));
     }

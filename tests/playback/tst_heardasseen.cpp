@@ -3,6 +3,7 @@
 // monitor while the stage is read. In a single play, a cued play, every row of a run (opened ahead
 // or not, after a movie, a blank or a cued row), a hold and a movie replaced during play, the whole
 // sound of each movie is heard, each pitch within 60 ms of its colour, and it ends with the movie.
+// A movie paused 3 s holds its picture and is silent meanwhile, and goes on on its picture's time.
 
 #include "core/settingsstore.h"
 #include "playlist/playlistitem.h"
@@ -31,6 +32,7 @@ constexpr double MostOffsetMs = 60; // between a colour seen and its pitch heard
 constexpr double MostFirstOffsetMs = 150;
 constexpr double MostEndOffsetMs = 100;
 constexpr double HeardShare = 0.95;
+constexpr double PauseMs = 3000;
 
 // A row of a show: "long" (ColourSteps), "short" (ColourStepsShort) or "blank" (2 s).
 PlaylistItem rowOf(const QString& code) {
@@ -92,20 +94,23 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture_data() {
     QTest::addColumn<int>("cueMs");     // how long each movie stays cued; -1: KeyWait off
     QTest::addColumn<bool>("afterKey"); // each movie held 1 s after its end
     QTest::addColumn<int>("replaceMs"); // the second row replaces the first this long into it
+    QTest::addColumn<int>("pauseMs");   // the first movie is paused 3 s this long into it
 
-    QTest::newRow("single play") << QStringList{"long"} << false << -1 << false << -1;
-    QTest::newRow("cued 0.5 s") << QStringList{"long"} << false << 500 << false << -1;
-    QTest::newRow("cued 4 s") << QStringList{"long"} << false << 4000 << false << -1;
+    QTest::newRow("single play") << QStringList{"long"} << false << -1 << false << -1 << -1;
+    QTest::newRow("cued 0.5 s") << QStringList{"long"} << false << 500 << false << -1 << -1;
+    QTest::newRow("cued 4 s") << QStringList{"long"} << false << 4000 << false << -1 << -1;
     QTest::newRow("a run: a long movie, then short ones")
-        << QStringList{"long", "short", "short"} << true << -1 << false << -1;
+        << QStringList{"long", "short", "short"} << true << -1 << false << -1 << -1;
     QTest::newRow("a run: a movie after a blank")
-        << QStringList{"short", "blank", "short"} << true << -1 << false << -1;
+        << QStringList{"short", "blank", "short"} << true << -1 << false << -1 << -1;
     QTest::newRow("a run of cued rows")
-        << QStringList{"short", "short"} << true << 1000 << false << -1;
+        << QStringList{"short", "short"} << true << 1000 << false << -1 << -1;
     QTest::newRow("a run with each movie held")
-        << QStringList{"short", "short"} << true << -1 << true << -1;
+        << QStringList{"short", "short"} << true << -1 << true << -1 << -1;
     QTest::newRow("a movie replaced during play")
-        << QStringList{"long", "short"} << false << -1 << false << 2500;
+        << QStringList{"long", "short"} << false << -1 << false << 2500 << -1;
+    QTest::newRow("a run's movie paused 3 s in its middle")
+        << QStringList{"long", "short"} << true << -1 << false << -1 << 3000;
 }
 
 void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
@@ -114,6 +119,7 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
     QFETCH(int, cueMs);
     QFETCH(bool, afterKey);
     QFETCH(int, replaceMs);
+    QFETCH(int, pauseMs);
     PlayerSettings.KeyWait = cueMs >= 0;
     PlayerSettings.AfterKey = afterKey;
 
@@ -141,6 +147,8 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
     TPlaybackState state = real_->show.PlaybackState();
     double playingSince = -1;
     bool replaced = false;
+    double pausedAt = -1;
+    double resumedAt = -1;
     for (;;) {
         const double now = SteadyNowMs();
         if (now - began > 60000)
@@ -161,6 +169,15 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
         if (replaceMs >= 0 && !replaced && playingSince >= 0 && now - playingSince >= replaceMs) {
             replaced = true;
             real_->sequencer.MoviePlay(items.at(1).caption);
+        }
+        if (pauseMs >= 0 && pausedAt < 0 && playingSince >= 0 && now - playingSince >= pauseMs) {
+            pausedAt = now;
+            run_->pause();
+            QVERIFY(real_->show.Paused());
+        }
+        if (pausedAt >= 0 && resumedAt < 0 && now - pausedAt >= PauseMs) {
+            resumedAt = now;
+            run_->resume();
         }
         const bool over =
             asRun ? finished
@@ -209,8 +226,30 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
             continue;
         }
         QVERIFY2(movie.whole(), qPrintable(told));
-        QVERIFY2(movie.heardMsTotal() >= HeardShare * 3 * step,
-                 qPrintable(movie.describe(step) + QLatin1String(" || ") + told));
+        if (pausedAt >= 0 && i == 0) {
+            // Paused, the picture holds its colour and nothing is heard; the step's pitch goes on
+            // after it, so the step is heard in two stretches.
+            const double from = pausedAt + MostOffsetMs;
+            const double to = resumedAt - MostOffsetMs;
+            bool held = false;
+            for (const Stretch<StepColour>& s : seen)
+                held = held || (s.fromMs <= from && s.toMs >= to && s.what == StepColour::Green);
+            QVERIFY2(held, qPrintable(told));
+            double heardInPause = 0;
+            double heardInMovie = 0;
+            for (const Stretch<int>& s : pitches) {
+                if (s.what <= 0)
+                    continue;
+                heardInPause += std::max(0.0, std::min(s.toMs, to) - std::max(s.fromMs, from));
+                if (s.fromMs < movies[1].seenMs.first() - MostEndOffsetMs)
+                    heardInMovie += s.lengthMs();
+            }
+            QVERIFY2(heardInPause == 0, qPrintable(told));
+            QVERIFY2(heardInMovie >= HeardShare * 3 * step, qPrintable(told));
+        } else {
+            QVERIFY2(movie.heardMsTotal() >= HeardShare * 3 * step,
+                     qPrintable(movie.describe(step) + QLatin1String(" || ") + told));
+        }
         for (qsizetype i = 0; i < movie.seenMs.size(); ++i) {
             QVERIFY2(movie.heardMs[i] >= 0 && std::abs(movie.heardMs[i] - movie.seenMs[i]) <=
                                                   (i == 0 ? MostFirstOffsetMs : MostOffsetMs),

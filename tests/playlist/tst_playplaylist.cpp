@@ -17,6 +17,7 @@
 #include "support/playlistwindow.h"
 #include "support/testenv.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QtTest>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void playDuringARunAsksFirst();
     void fileHandedOverDuringARunAirsLast();
     void undoDuringARunIsFollowed();
+    void countdownCountsDown();
 
 private:
     void setRows(const QList<PlaylistItem>& rows) { windows_->playlist().replaceRows(rows); }
@@ -685,6 +687,39 @@ void TestPlayPlaylist::undoDuringARunIsFollowed() {
             aired << play.master;
         QCOMPARE(aired, redo ? (QList<int>{30, 80}) : (QList<int>{30, 60, 80}));
     }
+}
+
+// The time left of the row on air and of the run, as a screen reader reads the status line and as
+// the main window's title shows it: it counts down each second, a blank's too, and is gone after.
+void TestPlayPlaylist::countdownCountsDown() {
+    setRows({BlankRow(3000), BlankRow(2000)});
+    QStringList read;
+    QStringList titles;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&, this] {
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(playlist().RunStatus);
+        QVERIFY(status);
+        const QString text = status->text(QAccessible::Name);
+        if (!text.isEmpty() && (read.isEmpty() || read.constLast() != text))
+            read << text;
+        if (titles.isEmpty() || titles.constLast() != main().windowTitle())
+            titles << main().windowTitle();
+    });
+    sampler.start(50);
+    playPlaylist();
+    sampler.stop();
+
+    // A row's last moment may read 0:00 before the next row is on air.
+    read.removeIf([](const QString& text) { return text.startsWith(QStringLiteral("残り 0:00")); });
+    QCOMPARE(read, (QStringList{QStringLiteral("残り 0:03 / 全体 0:05"),
+                                QStringLiteral("残り 0:02 / 全体 0:04"),
+                                QStringLiteral("残り 0:01 / 全体 0:03"),
+                                QStringLiteral("残り 0:02 / 全体 0:02"),
+                                QStringLiteral("残り 0:01 / 全体 0:01")}));
+    QVERIFY2(titles.contains(QStringLiteral("Kestrune - 残り 0:02 / 全体 0:04")),
+             qPrintable(titles.join(QLatin1Char('|'))));
+    QCOMPARE(main().windowTitle(), QStringLiteral("Kestrune"));
+    QCOMPARE(playlist().RunStatus->text(), QString());
 }
 
 QTEST_MAIN(TestPlayPlaylist)
