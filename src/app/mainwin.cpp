@@ -96,6 +96,11 @@ void TMainWin::showCountdown(const QString& text) {
     showTitle();
 }
 
+void TMainWin::showWindowsWaiting(bool waiting) {
+    titleNote_ = waiting ? QStringLiteral("ダイアログは放送中のステージの下にあります") : QString();
+    showTitle();
+}
+
 void TMainWin::showTitle() {
     QStringList parts{QStringLiteral("Kestrune")};
     for (const QString& part : {countdown_, titleNote_}) {

@@ -55,6 +55,8 @@ public:
     void runFinished();
     // The run's countdown in the title, so it is seen with every other window closed; empty: none.
     void showCountdown(const QString& text);
+    // Whether a window of the program waits under the stage (the title says so).
+    void showWindowsWaiting(bool waiting);
 
     void Open1Click();
     void Info1Click();

@@ -59,6 +59,7 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
     main_ = std::make_unique<TMainWin>(arguments);
     mixer_ = std::make_unique<TMixer>(mixerDevices);
     stage_ = std::make_unique<TBlackWin>(show_, messages_);
+    offTelevision_->setStage(stage_.get());
     options_ = std::make_unique<TOptionWin>();
     about_ = std::make_unique<TAboutBox>();
     info_ = std::make_unique<Tinfo>();
@@ -114,6 +115,9 @@ void KestruneWindows::connectParts() {
                          PlayerSettings.MovieSizeX = found.sizeX;
                          PlayerSettings.MovieSizeY = found.sizeY;
                      });
+    // A window that found no room off the air waits under the stage: the title says so.
+    QObject::connect(offTelevision_.get(), &WindowsOffTelevision::waitingChanged, main_.get(),
+                     &TMainWin::showWindowsWaiting);
     // Pause and next in the playlist window, and what they can do.
     QObject::connect(playlist_.get(), &TMovieList::pauseClicked, controls_.get(),
                      &ShowControls::togglePause);

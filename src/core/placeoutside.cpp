@@ -36,6 +36,31 @@ std::optional<QPoint> PlaceOutside(const QRect& screen, const QRect& avoid, cons
     return std::nullopt;
 }
 
+std::optional<QRect> ShrinkBeside(const QRect& screen, const QRect& avoid, const QSize& size,
+                                  const QSize& minimum) {
+    const QRect free = screen;
+    const std::array<QRect, 4> strips = {
+        QRect(QPoint(avoid.right() + 1, free.top()), free.bottomRight()),
+        QRect(QPoint(free.left(), avoid.bottom() + 1), free.bottomRight()),
+        QRect(free.topLeft(), QPoint(avoid.left() - 1, free.bottom())),
+        QRect(free.topLeft(), QPoint(free.right(), avoid.top() - 1)),
+    };
+    std::optional<QRect> best;
+    int64_t bestArea = 0;
+    for (const QRect& strip : strips) {
+        if (strip.width() < minimum.width() || strip.height() < minimum.height())
+            continue;
+        const int64_t area = int64_t{strip.width()} * strip.height();
+        if (best && area <= bestArea)
+            continue;
+        QRect placed(QPoint(), size.boundedTo(strip.size()).expandedTo(minimum));
+        placed.moveCenter(strip.center());
+        best = placed;
+        bestArea = area;
+    }
+    return best;
+}
+
 QPoint PlaceLeastOver(const QRect& screen, const QRect& avoid, const QSize& size,
                       const QPoint& preferred) {
     const auto covered = [&](const QPoint& at) {

@@ -17,3 +17,9 @@ std::optional<QPoint> PlaceOutside(const QRect& screen, const QRect& avoid, cons
 // preferred spot when nothing covers less (a screen no larger than the region).
 QPoint PlaceLeastOver(const QRect& screen, const QRect& avoid, const QSize& size,
                       const QPoint& preferred);
+// Where a window that can be made smaller goes clear of the region when it does not fit beside it
+// at its size: into the largest of the free strips right of, below, left of and above the region
+// that has room for its smallest size, made no larger than the strip, centred in it. None when no
+// strip has room even for its smallest size.
+std::optional<QRect> ShrinkBeside(const QRect& screen, const QRect& avoid, const QSize& size,
+                                  const QSize& minimum);

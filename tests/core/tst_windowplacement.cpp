@@ -18,6 +18,8 @@ private Q_SLOTS:
     void outsideTheRegion();
     void leastOverTheRegion_data();
     void leastOverTheRegion();
+    void shrunkBesideTheRegion_data();
+    void shrunkBesideTheRegion();
 };
 
 void TestWindowPlacement::onScreen_data() {
@@ -112,4 +114,38 @@ void TestWindowPlacement::leastOverTheRegion() {
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)
+void TestWindowPlacement::shrunkBesideTheRegion_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("placed"); // invalid: nowhere
+    const QRect screen(0, 0, 1024, 768);
+    // A file dialog's frame fits neither beside nor below a 640 x 480 region at its size: it goes
+    // into the larger strip, the 384 x 768 one on the right, as wide as the strip.
+    QTest::newRow("the larger strip, right of the region")
+        << screen << QSize(638, 437) << QSize(300, 200) << QRect(640, 165, 384, 437);
+    QTest::newRow("too wide for the right strip: the strip below")
+        << screen << QSize(638, 437) << QSize(400, 200) << QRect(193, 480, 638, 288);
+    QTest::newRow("no strip has room for its smallest size")
+        << screen << QSize(638, 437) << QSize(400, 300) << QRect();
+    QTest::newRow("the whole screen on air")
+        << QRect(0, 0, 640, 480) << QSize(638, 437) << QSize(100, 100) << QRect();
+    QTest::newRow("a screen reaching left of the region: the largest strip, below it")
+        << QRect(-200, 0, 1224, 768) << QSize(500, 500) << QSize(100, 100)
+        << QRect(162, 480, 500, 288);
+}
+
+void TestWindowPlacement::shrunkBesideTheRegion() {
+    QFETCH(QRect, screen);
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, placed);
+    const std::optional<QRect> found = ShrinkBeside(screen, QRect(0, 0, 640, 480), size, minimum);
+    QCOMPARE(found.value_or(QRect()), placed);
+    if (found) {
+        QVERIFY(screen.contains(*found));
+        QVERIFY(!found->intersects(QRect(0, 0, 640, 480)));
+    }
+}
+
 #include "tst_windowplacement.moc"
