@@ -21,15 +21,19 @@
 #include "core/settingsstore.h"
 #include "platform/allocator.h"
 #include "platform/displayreach.h"
+#include "platform/loudnessmeasurer.h"
 #include "platform/mediaplayer.h"
 #include "platform/outputmixer.h"
 #include "platform/qtstate.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
+#include "playback/levelling.h"
 #include "playback/sequencer.h"
 #include "playlist/blankset.h"
+#include "playlist/loudnesscolumn.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
+#include "playlist/playlistmodel.h"
 #include "playlist/playlistrun.h"
 
 #include <QApplication>
@@ -55,12 +59,14 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
       offTelevision_(std::make_unique<WindowsOffTelevision>()) {
     qApp->installEventFilter(dialogsOnScreen_.get());
     qApp->installEventFilter(offTelevision_.get());
+    loudness_ = std::make_unique<LoudnessMeasurer>();
     main_ = std::make_unique<TMainWin>(arguments);
     mixer_ = std::make_unique<TMixer>(mixerDevices);
     stage_ = std::make_unique<TBlackWin>(show_, messages_);
     options_ = std::make_unique<TOptionWin>();
     about_ = std::make_unique<TAboutBox>();
     info_ = std::make_unique<Tinfo>();
+    info_->attachLoudness(*loudness_);
     blankSet_ = std::make_unique<TBlankSet>();
     movSetup_ = std::make_unique<TMovSetup>();
     playlist_ = std::make_unique<TMovieList>(*movSetup_, *blankSet_, *mixer_);
@@ -71,6 +77,9 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
         std::make_unique<PlaybackSequencer>(show_, *main_->MediaPlayer1, *stage_, messages_);
     run_ = std::make_unique<PlaylistRun>(show_, *sequencer_, *stage_, *mixer_);
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
+    loudnessColumn_ = std::make_unique<LoudnessColumn>(
+        *qobject_cast<PlaylistModel*>(playlist_->ListView->model()), *loudness_);
+    levelling_ = std::make_unique<MovieLevelling>(*loudness_);
     mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *main_);
     connectParts();
 }
@@ -83,6 +92,9 @@ void KestruneWindows::connectParts() {
     // stage.
     QObject::connect(run_.get(), &PlaylistRun::finished, main_.get(), &TMainWin::runFinished,
                      Qt::QueuedConnection);
+    // Each movie starts at its levelled gain, set before its sound begins.
+    QObject::connect(sequencer_.get(), &PlaybackSequencer::movieChanged, levelling_.get(),
+                     &MovieLevelling::movieStarting);
     // Listeners on the session bus hear of each new movie.
     QObject::connect(sequencer_.get(), &PlaybackSequencer::movieChanged, mpris_.get(),
                      &MprisService::movieChanged);
@@ -118,6 +130,8 @@ void KestruneWindows::connectParts() {
 
 KestruneWindows::~KestruneWindows() {
     mpris_.reset();
+    levelling_.reset();
+    loudnessColumn_.reset();
     // A run still going gives the volumes back while the mixer is still open.
     run_->abandon();
     run_.reset();

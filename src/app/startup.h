@@ -7,6 +7,9 @@
 #include <memory>
 
 class DialogsOnScreen;
+class LoudnessColumn;
+class LoudnessMeasurer;
+class MovieLevelling;
 class WindowsOffTelevision;
 class MprisService;
 class PlaybackSequencer;
@@ -60,6 +63,7 @@ public:
     PlaybackSequencer& sequencer() { return *sequencer_; }
     PlaylistRun& run() { return *run_; }
     MprisService& mpris() { return *mpris_; }
+    LoudnessMeasurer& loudness() { return *loudness_; }
 
 private:
     void connectParts();
@@ -68,6 +72,9 @@ private:
     // What the stage and the sequencer tell the operator, in the program's message boxes.
     MessageBoxes messages_;
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
+    // The movies' loudness, measured in the background for the list, Info and levelling; made
+    // before the windows that show it and gone after them.
+    std::unique_ptr<LoudnessMeasurer> loudness_;
     std::unique_ptr<WindowsOffTelevision> offTelevision_;
     std::unique_ptr<TMainWin> main_;
     // The one mixer: opened and closed by the meter, its volumes set by the playlist window and
@@ -85,6 +92,9 @@ private:
     std::unique_ptr<TOpenInfo> openInfo_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
     std::unique_ptr<PlaylistRun> run_;
+    // The playlist's loudness column, and the gain of each movie that starts.
+    std::unique_ptr<LoudnessColumn> loudnessColumn_;
+    std::unique_ptr<MovieLevelling> levelling_;
     // Media keys and playerctl over the session bus; it goes first.
     std::unique_ptr<MprisService> mpris_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/downmix.h"
 #include "platform/gstptr.h"
+#include "platform/heardloudness.h"
 #include "platform/soundsink.h"
 #include "platform/soundstall.h"
 #include "platform/statefolder.h"
@@ -75,6 +76,13 @@ GstPadProbeReturn noteStreamEnd(GstPad*, GstPadProbeInfo* info, gpointer watch) 
     return GST_PAD_PROBE_OK;
 }
 
+// Every block on its way to the meter's level, for the loudness of an analysis.
+GstPadProbeReturn hearLoudness(GstPad* pad, GstPadProbeInfo* info, gpointer loudness) {
+    gst::Owned<GstCaps> caps = gst::adopt(gst_pad_get_current_caps(pad));
+    static_cast<HeardLoudness*>(loudness)->add(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    return GST_PAD_PROBE_OK;
+}
+
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
 
@@ -136,6 +144,7 @@ struct KestruneOutputBin {
     GstBin parent;
     GstElement* wave;   // borrowed: owned by the bin as its child
     GstElement* master; // borrowed: owned by the bin as its child
+    GstElement* levelling; // borrowed: owned by the bin as its child
     // The sound device's sink, chosen as the bin starts (borrowed: owned by the bin as its child),
     // and whether it has played since it prerolled. Touched only in the bin's state changes.
     GstElement* sink;
@@ -170,6 +179,9 @@ struct OutputStage::State {
     std::mutex mutex;
     double waveGain = 1.0;
     double masterGain = 1.0;
+    double levellingGain = 1.0;
+    // Has a lock of its own: the streaming threads hand it sound outside the stage's mutex.
+    HeardLoudness heardLoudness;
     std::vector<KestruneOutputBin*> bins;
     // A sound device has been opened since the program started, and the time since the last one
     // went has been said.
@@ -257,6 +269,7 @@ struct OutputStage::State {
     void applyGains(KestruneOutputBin* bin) {
         g_object_set(bin->wave, "volume", waveGain, nullptr);
         g_object_set(bin->master, "volume", masterGain, nullptr);
+        g_object_set(bin->levelling, "volume", levellingGain, nullptr);
     }
 };
 
@@ -267,6 +280,7 @@ struct OutputStageInternals {
 static void kestrune_output_bin_init(KestruneOutputBin* self) {
     self->wave = nullptr;
     self->master = nullptr;
+    self->levelling = nullptr;
     self->sink = nullptr;
     self->played = FALSE;
     self->device = FALSE;
@@ -289,6 +303,7 @@ static void kestrune_output_bin_dispose(GObject* object) {
         state.silence(self);
         self->wave = nullptr;
         self->master = nullptr;
+        self->levelling = nullptr;
     }
     G_OBJECT_CLASS(kestrune_output_bin_parent_class)->dispose(object);
 }
@@ -456,6 +471,29 @@ void OutputStage::setMasterGain(double gain) {
     saveGains();
 }
 
+void OutputStage::setLevellingGain(double gain) {
+    gain = std::clamp(gain, 0.0, 10.0);
+    std::lock_guard lock(state_->mutex);
+    if (gain == state_->levellingGain)
+        return;
+    state_->levellingGain = gain;
+    for (KestruneOutputBin* bin : state_->bins)
+        state_->applyGains(bin);
+}
+
+void OutputStage::beginHeardLoudness() {
+    state_->heardLoudness.begin();
+}
+
+Loudness OutputStage::endHeardLoudness() {
+    return state_->heardLoudness.end();
+}
+
+double OutputStage::levellingGain() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->levellingGain;
+}
+
 double OutputStage::masterGain() const {
     std::lock_guard lock(state_->mutex);
     return state_->masterGain;
@@ -487,11 +525,12 @@ GstElement* OutputStage::createAudioSink() {
     GstElement* convert = gst::make("audioconvert");
     GstElement* layout = gst::make("capsfilter");
     GstElement* resample = gst::make("audioresample");
+    GstElement* levelling = gst::make("volume", "levelling");
     GstElement* level = gst::make("level");
     GstElement* wave = gst::make("volume", "wave");
     GstElement* master = gst::make("volume", "master");
-    if (!convert || !layout || !resample || !level || !wave || !master) {
-        for (GstElement* e : {convert, layout, resample, level, wave, master})
+    if (!convert || !layout || !resample || !levelling || !level || !wave || !master) {
+        for (GstElement* e : {convert, layout, resample, levelling, level, wave, master})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
@@ -500,17 +539,22 @@ GstElement* OutputStage::createAudioSink() {
     g_object_set(level, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
     gst::Owned<GstCaps> outputLayout = gst::adopt(gst_caps_from_string(kOutputLayout));
     g_object_set(layout, "caps", outputLayout.get(), nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, nullptr);
-    gst_element_link_many(convert, layout, resample, level, wave, master, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, levelling, level, wave, master,
+                     nullptr);
+    gst_element_link_many(convert, layout, resample, levelling, level, wave, master, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
     gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, setDownmix, nullptr,
                       nullptr);
     gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, noteStreamEnd,
                       bin->stallWatch, nullptr);
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
+    gst::Owned<GstPad> levelIn = gst::adopt(gst_element_get_static_pad(level, "sink"));
+    gst_pad_add_probe(levelIn.get(), GST_PAD_PROBE_TYPE_BUFFER, hearLoudness,
+                      &state_->heardLoudness, nullptr);
 
     bin->wave = wave;
     bin->master = master;
+    bin->levelling = levelling;
     std::lock_guard lock(state_->mutex);
     state_->applyGains(bin);
     state_->bins.push_back(bin);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/heardpeaks.h"
+#include "platform/loudness.h"
 
 #include <cstdint>
 
 typedef struct _GstElement GstElement;
 
-// Kestrune's own sound after decoding: mixed down to mono or stereo -> level (raw peaks) -> wave
-// volume -> master volume -> sink.
+// Kestrune's own sound after decoding: mixed down to mono or stereo -> levelling gain -> level (raw
+// peaks) -> wave volume -> master volume -> sink.
 // One process-wide stage serves every media player. Gains and peaks may be touched from any thread.
 class OutputStage {
 public:
@@ -20,6 +21,12 @@ public:
     double waveGain() const;
     void setMasterGain(double gain);
     double masterGain() const;
+    // The gain that brings the movie now playing to the loudness asked for, as a linear factor
+    // (0.0 to 10.0, +20 dB); 1.0 while levelling is off. Ahead of the meter's level and of both
+    // volumes, so the row's volumes act on the levelled sound and the meter shows what is heard.
+    // Not kept across runs: each movie sets its own.
+    void setLevellingGain(double gain);
+    double levellingGain() const;
 
     // The largest sample magnitude per channel (0 to 32768, in 16-bit units) heard since the
     // previous reading, measured before both gains; 0 while nothing plays. What is heard is the
@@ -35,6 +42,11 @@ public:
     Peaks takePeaksUntil(int64_t steadyNs);
     // The steady clock's time now, in ns.
     static int64_t steadyNowNs();
+
+    // The loudness of what is heard from now (the levelled sound, before both volumes, as the
+    // meter reads it) until the end, for a level analysis.
+    void beginHeardLoudness();
+    Loudness endHeardLoudness();
 
     // A new audio sink bin for a media player (playbin's "audio-sink"): the elements above, and the
     // system's sink or a clock-synchronised null sink where there is no audio device, which the bin

@@ -152,7 +152,7 @@ void TestInfoDialogs::infoShowsMovie() {
     QCOMPARE(info.time->text(), time);
     // A long name is cut at the label's right edge; neither the label nor the dialog grows.
     QCOMPARE(info.filename->geometry(), QRect(88, 16, 177, 16));
-    QCOMPARE(info.QDialog::size(), QSize(277, 120));
+    QCOMPARE(info.QDialog::size(), QSize(277, 192));
 }
 
 void TestInfoDialogs::infoLeftOnlyWithOk_data() {

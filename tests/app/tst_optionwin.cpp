@@ -352,7 +352,7 @@ void TestOptionWin::focusTabOrderAndDefault() {
         AwaitActive(options);
         focusAtOpening = QApplication::focusWidget()->objectName();
         okDefault = options->OK->isDefault() && !options->Cancel->isDefault();
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 16; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
@@ -371,10 +371,10 @@ void TestOptionWin::focusTabOrderAndDefault() {
     QCOMPARE(unexpected_, QStringList{});
     QCOMPARE(focusAtOpening, QStringLiteral("OK"));
     QVERIFY(okDefault);
-    QCOMPARE(order,
-             (QStringList{"Cancel", "WinShowX", "WinShowY", "WinSizeX", "WinSizeY", "MovShowX",
-                          "MovShowY", "MovSizeX", "MovSizeY", "AutoFlag", "KeyWaitFlag",
-                          "AfterKeyFlag", "DirectDrawUse", "Play32bits", "OK"}));
+    QCOMPARE(order, (QStringList{"Cancel", "WinShowX", "WinShowY", "WinSizeX", "WinSizeY",
+                                 "MovShowX", "MovShowY", "MovSizeX", "MovSizeY", "AutoFlag",
+                                 "KeyWaitFlag", "AfterKeyFlag", "DirectDrawUse", "Play32bits",
+                                 "LoudnessNormFlag", "OK"}));
     QCOMPARE(focusAfterMessage, QStringLiteral("OK"));
     QCOMPARE(PlayerSettings.MovieShowX, 100);
     QCOMPARE(PlayerSettings.MovieSizeX, 540);
