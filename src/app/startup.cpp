@@ -92,9 +92,6 @@ void KestruneWindows::connectParts() {
     // stage.
     QObject::connect(run_.get(), &PlaylistRun::finished, main_.get(), &TMainWin::runFinished,
                      Qt::QueuedConnection);
-    // Each movie starts at its levelled gain, set before its sound begins.
-    QObject::connect(sequencer_.get(), &PlaybackSequencer::movieChanged, levelling_.get(),
-                     &MovieLevelling::movieStarting);
     // Listeners on the session bus hear of each new movie.
     QObject::connect(sequencer_.get(), &PlaybackSequencer::movieChanged, mpris_.get(),
                      &MprisService::movieChanged);

@@ -92,7 +92,7 @@ private:
     std::unique_ptr<TOpenInfo> openInfo_;
     std::unique_ptr<PlaybackSequencer> sequencer_;
     std::unique_ptr<PlaylistRun> run_;
-    // The playlist's loudness column, and the gain of each movie that starts.
+    // The playlist's loudness column, and the output stage's rule for each movie's gain.
     std::unique_ptr<LoudnessColumn> loudnessColumn_;
     std::unique_ptr<MovieLevelling> levelling_;
     // Media keys and playerctl over the session bus; it goes first.

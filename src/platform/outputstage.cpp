@@ -145,6 +145,7 @@ struct KestruneOutputBin {
     GstElement* wave;   // borrowed: owned by the bin as its child
     GstElement* master; // borrowed: owned by the bin as its child
     GstElement* levelling; // borrowed: owned by the bin as its child
+    double levellingGain;  // set once, as the bin is made
     // The sound device's sink, chosen as the bin starts (borrowed: owned by the bin as its child),
     // and whether it has played since it prerolled. Touched only in the bin's state changes.
     GstElement* sink;
@@ -179,7 +180,7 @@ struct OutputStage::State {
     std::mutex mutex;
     double waveGain = 1.0;
     double masterGain = 1.0;
-    double levellingGain = 1.0;
+    OutputStage::LevellingRule levellingRule;
     // Has a lock of its own: the streaming threads hand it sound outside the stage's mutex.
     HeardLoudness heardLoudness;
     std::vector<KestruneOutputBin*> bins;
@@ -269,7 +270,7 @@ struct OutputStage::State {
     void applyGains(KestruneOutputBin* bin) {
         g_object_set(bin->wave, "volume", waveGain, nullptr);
         g_object_set(bin->master, "volume", masterGain, nullptr);
-        g_object_set(bin->levelling, "volume", levellingGain, nullptr);
+        g_object_set(bin->levelling, "volume", bin->levellingGain, nullptr);
     }
 };
 
@@ -281,6 +282,7 @@ static void kestrune_output_bin_init(KestruneOutputBin* self) {
     self->wave = nullptr;
     self->master = nullptr;
     self->levelling = nullptr;
+    self->levellingGain = 1.0;
     self->sink = nullptr;
     self->played = FALSE;
     self->device = FALSE;
@@ -471,14 +473,9 @@ void OutputStage::setMasterGain(double gain) {
     saveGains();
 }
 
-void OutputStage::setLevellingGain(double gain) {
-    gain = std::clamp(gain, 0.0, 10.0);
+void OutputStage::setLevellingRule(LevellingRule rule) {
     std::lock_guard lock(state_->mutex);
-    if (gain == state_->levellingGain)
-        return;
-    state_->levellingGain = gain;
-    for (KestruneOutputBin* bin : state_->bins)
-        state_->applyGains(bin);
+    state_->levellingRule = std::move(rule);
 }
 
 void OutputStage::beginHeardLoudness() {
@@ -489,9 +486,11 @@ Loudness OutputStage::endHeardLoudness() {
     return state_->heardLoudness.end();
 }
 
-double OutputStage::levellingGain() const {
+double OutputStage::levellingGain(GstElement* audioSink) const {
+    if (!audioSink || !G_TYPE_CHECK_INSTANCE_TYPE(audioSink, kestrune_output_bin_get_type()))
+        return 1.0;
     std::lock_guard lock(state_->mutex);
-    return state_->levellingGain;
+    return reinterpret_cast<KestruneOutputBin*>(audioSink)->levellingGain;
 }
 
 double OutputStage::masterGain() const {
@@ -519,7 +518,14 @@ OutputStage::Peaks OutputStage::takePeaksUntil(int64_t moment) {
     return peaks;
 }
 
-GstElement* OutputStage::createAudioSink() {
+GstElement* OutputStage::createAudioSink(const QString& file) {
+    LevellingRule rule;
+    {
+        std::lock_guard lock(state_->mutex);
+        rule = state_->levellingRule;
+    }
+    // Outside the mutex: the rule may look at the file.
+    const double levellingGain = rule ? std::clamp(rule(file), 0.0, 10.0) : 1.0;
     auto* bin = static_cast<KestruneOutputBin*>(
         g_object_new(kestrune_output_bin_get_type(), "name", "kestrune-output", nullptr));
     GstElement* convert = gst::make("audioconvert");
@@ -555,6 +561,7 @@ GstElement* OutputStage::createAudioSink() {
     bin->wave = wave;
     bin->master = master;
     bin->levelling = levelling;
+    bin->levellingGain = levellingGain;
     std::lock_guard lock(state_->mutex);
     state_->applyGains(bin);
     state_->bins.push_back(bin);

@@ -3,7 +3,9 @@
 #include "platform/heardpeaks.h"
 #include "platform/loudness.h"
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 typedef struct _GstElement GstElement;
 
@@ -21,12 +23,16 @@ public:
     double waveGain() const;
     void setMasterGain(double gain);
     double masterGain() const;
-    // The gain that brings the movie now playing to the loudness asked for, as a linear factor
-    // (0.0 to 10.0, +20 dB); 1.0 while levelling is off. Ahead of the meter's level and of both
-    // volumes, so the row's volumes act on the levelled sound and the meter shows what is heard.
-    // Not kept across runs: each movie sets its own.
-    void setLevellingGain(double gain);
-    double levellingGain() const;
+    // The gain that brings a movie to the loudness asked for, as a linear factor (clamped to 0.0
+    // to 10.0, +20 dB), given by this rule for the file of each new sink bin as its pipeline is
+    // made (on the interface thread); 1.0 without a rule. Fixed for the bin's life, so the sound
+    // of a movie opened ahead is levelled as it is decoded, before its play. Ahead of the meter's
+    // level and of both volumes: the row's volumes act on the levelled sound and the meter shows
+    // what is heard.
+    using LevellingRule = std::function<double(const QString& file)>;
+    void setLevellingRule(LevellingRule rule);
+    // The levelling gain of a bin made by createAudioSink; 1.0 for anything else.
+    double levellingGain(GstElement* audioSink) const;
 
     // The largest sample magnitude per channel (0 to 32768, in 16-bit units) heard since the
     // previous reading, measured before both gains; 0 while nothing plays. What is heard is the
@@ -52,7 +58,7 @@ public:
     // system's sink or a clock-synchronised null sink where there is no audio device, which the bin
     // opens as it starts (a GStreamer thread's work: it talks to the sound server). The reference
     // is floating, as for a newly made element; nullptr when a plugin is missing.
-    GstElement* createAudioSink();
+    GstElement* createAudioSink(const QString& file = QString());
 
     // Said once for each time without sound, whatever its cause: the sound device went away while
     // a movie played (its sink failed: noteSoundLost says whether that is news), or a movie's bin

@@ -6,21 +6,31 @@
 #include "platform/loudnessmeasurer.h"
 #include "platform/outputstage.h"
 
-MovieLevelling::MovieLevelling(LoudnessMeasurer& measurer, QObject* parent)
-    : QObject(parent), measurer_(measurer) {}
+#include <QThread>
+#include <cmath>
 
-void MovieLevelling::movieStarting(const QString& path) {
-    double factor = 1.0;
+MovieLevelling::MovieLevelling(LoudnessMeasurer& measurer, QObject* parent)
+    : QObject(parent), measurer_(measurer) {
+    OutputStage::instance().setLevellingRule(
+        [this](const QString& path) { return factorFor(path); });
+}
+
+MovieLevelling::~MovieLevelling() {
+    OutputStage::instance().setLevellingRule({});
+}
+
+double MovieLevelling::factorFor(const QString& path) {
+    // The measurer is the interface thread's; a pipeline made elsewhere plays as it is.
+    if (path.isEmpty() || QThread::currentThread() != thread())
+        return 1.0;
     if (!PlayerSettings.LoudnessNorm) {
-        // Measured all the same, for Info and the next play.
         measurer_.request(path);
-    } else {
-        const std::optional<Loudness> loudness = measurer_.known(path);
-        if (!loudness)
-            measurer_.request(path);
-        factor = LevellingFactor(loudness, PlayerSettings.LoudnessTarget);
-        qCDebug(lcPlayback) << "levelling" << path << "by"
-                            << LevellingGainDb(loudness, PlayerSettings.LoudnessTarget) << "dB";
+        return 1.0;
     }
-    OutputStage::instance().setLevellingGain(factor);
+    const std::optional<Loudness> loudness = measurer_.known(path);
+    if (!loudness)
+        measurer_.request(path);
+    const double gainDb = LevellingGainDb(loudness, PlayerSettings.LoudnessTarget);
+    qCDebug(lcPlayback) << "levelling" << path << "by" << gainDb << "dB";
+    return std::pow(10.0, gainDb / 20);
 }
