@@ -37,7 +37,7 @@ TOptionWin::TOptionWin(QWidget* parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setupUi(this);
     ApplyFormFont(this, 12);
-    setFixedSize(317, 239);
+    setFixedSize(317, 259);
     for (const auto& target : Targets)
         LoudnessTargetBox->addItem(targetText(target.lufs, QString::fromUtf8(target.source)),
                                    target.lufs);

@@ -4,7 +4,9 @@
 #include "platform/platformlog.h"
 
 #include <QMetaObject>
-#include <QPointer>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 LoudnessMeasurer::LoudnessMeasurer(QObject* parent) : LoudnessMeasurer(QString(), parent) {}
 
@@ -51,6 +53,9 @@ void LoudnessMeasurer::request(const QString& path) {
 }
 
 void LoudnessMeasurer::work() {
+    // Measuring decodes as fast as a core allows: at a low priority, a movie on air is not held
+    // up by it. The decoder's threads, started from this one, inherit the priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     for (;;) {
         QString path;
         {

@@ -65,7 +65,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     ApplyFormFont(AllTime, 19);
     setFixedSize(629, 318);
 
-    const int widths[] = {140, 86, 84, 80, 72, 62, 70, 88};
+    // The loudness column took its room from the others: every column shows without scrolling.
+    const int widths[] = {112, 78, 72, 70, 66, 56, 66, 80};
     for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
         ListView->header()->resizeSection(column, widths[column]);
     // The widest value of each column but the name, and the longest total, shown whole. A cell

@@ -192,7 +192,7 @@ void TestMovieList::laidOutAsTheForm() {
 
     const QStringList captions{"ファイル名", "時間",    "ﾑｰﾋﾞｰｻｲｽﾞ", "表示ｻｲｽﾞ",
                                "表示位置",   "ﾏｽﾀVol.", "WaveVol.",  "ラウドネス"};
-    const QList<int> widths{140, 86, 84, 80, 72, 62, 70, 88};
+    const QList<int> widths{112, 78, 72, 70, 66, 56, 66, 80};
     const QAbstractItemModel* model = l.ListView->model();
     QCOMPARE(model->columnCount(), captions.size());
     for (int c = 0; c < captions.size(); ++c) {
