@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // A file that gives no sound and no end for this long is taken as one that cannot be read.
 constexpr auto StallLimit = std::chrono::seconds(10);
 constexpr GstClockTime PullWait = 50 * GST_MSECOND;
+// Until the sound's stream is linked: short, as the file's first look takes milliseconds.
+constexpr GstClockTime LinkWait = 2 * GST_MSECOND;
 
 struct EburFree {
     void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
@@ -245,7 +247,7 @@ Loudness MeasureLoudness(const QString& path, const std::atomic<bool>* cancel) {
             return Loudness{Loudness::Kind::NoSound};
         }
         gst::Owned<GstMessage> message = gst::adopt(gst_bus_timed_pop_filtered(
-            bus.get(), linked ? 0 : PullWait,
+            bus.get(), linked ? 0 : LinkWait,
             static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS)));
         if (message) {
             if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR)
