@@ -2,10 +2,12 @@
 // dBFS), played on the stage of a real X server to a real sound server (a private PulseAudio) and
 // listened to through its monitor. With 「ラウドネスを揃える」 on, both are heard within 0.5 dB of
 // each other and of the target's level, played one by one or as the rows of a run; with it off,
-// each is heard at its own level, 20 dB apart, as before.
+// each is heard at its own level, 20 dB apart, as before. The meter reads what is heard, and the
+// loudness a level analysis gives is that of the sound heard.
 
 #include "core/settingsstore.h"
 #include "platform/loudnessmeasurer.h"
+#include "platform/outputstage.h"
 #include "playback/levelling.h"
 #include "playlist/playlistitem.h"
 #include "playlist/playlistrun.h"
@@ -21,7 +23,9 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -121,38 +125,74 @@ void TestHeardLevelled::loudAndQuietHeardAtTheTarget() {
     bool finished = false;
     connect(run_.get(), &PlaylistRun::finished, this, [&finished] { finished = true; });
     const ClosesEveryBox boxes;
-    auto idle = [this] {
+    OutputStage& output = OutputStage::instance();
+    output.beginHeardLoudness();
+    // The meter's reading, the largest of each movie's.
+    int meterPeaks[2] = {0, 0};
+    const auto playUntil = [&](const std::function<bool()>& over) {
+        const double began = SteadyNowMs();
+        while (!over() && SteadyNowMs() - began < 30000) {
+            const OutputStage::Peaks peaks = output.takePeaks();
+            const double into = playingFrom.isEmpty() ? -1 : SteadyNowMs() - playingFrom.last();
+            if (real_->show.PlaybackState() == Playing && into >= ListenFromMs &&
+                into <= ListenToMs)
+                meterPeaks[playingFrom.size() - 1] = std::max(
+                    {meterPeaks[playingFrom.size() - 1], int(peaks.left), int(peaks.right)});
+            QTest::qWait(10);
+        }
+        return over();
+    };
+    const auto idle = [this] {
         return real_->show.PlaybackState() == Idle && !real_->stage.isVisible();
     };
     if (asRun) {
         QVERIFY(run_->start(items));
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QVERIFY(playUntil([&finished] { return finished; }));
     } else {
         for (const PlaylistItem& item : items) {
             real_->sequencer.MoviePlay(item.caption);
-            QTRY_VERIFY_WITH_TIMEOUT(real_->show.PlaybackState() != Idle, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(idle(), 15000);
+            QVERIFY(playUntil([this] { return real_->show.PlaybackState() != Idle; }));
+            QVERIFY(playUntil(idle));
         }
     }
     QTest::qWait(300);
+    const Loudness analysed = output.endHeardLoudness();
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1String(" | "))));
     QCOMPARE(playingFrom.size(), 2);
 
     const double loud = heard->levelDb(playingFrom[0] + ListenFromMs, playingFrom[0] + ListenToMs);
     const double quiet = heard->levelDb(playingFrom[1] + ListenFromMs, playingFrom[1] + ListenToMs);
-    const QString told = QStringLiteral("heard: loud %1 dBFS, quiet %2 dBFS (%3 dB apart)")
-                             .arg(loud, 0, 'f', 2)
-                             .arg(quiet, 0, 'f', 2)
-                             .arg(loud - quiet, 0, 'f', 2);
+    const auto db = [](int peak) {
+        return 20 * std::log10(peak / 32768.0);
+    };
+    const QString told =
+        QStringLiteral("heard: loud %1 dBFS, quiet %2 dBFS (%3 dB apart); meter: %4 and %5 dBFS; "
+                       "analysis: %6 LUFS, %7 dBTP")
+            .arg(loud, 0, 'f', 2)
+            .arg(quiet, 0, 'f', 2)
+            .arg(loud - quiet, 0, 'f', 2)
+            .arg(db(meterPeaks[0]), 0, 'f', 2)
+            .arg(db(meterPeaks[1]), 0, 'f', 2)
+            .arg(analysed.integrated, 0, 'f', 2)
+            .arg(analysed.truePeak, 0, 'f', 2);
     qInfo("%s", qPrintable(told));
-    if (levelled) {
-        QVERIFY2(std::abs(loud - target) <= MostOffDb, qPrintable(told));
-        QVERIFY2(std::abs(quiet - target) <= MostOffDb, qPrintable(told));
+    const double loudTarget = levelled ? target : -12;
+    const double quietTarget = levelled ? target : -32;
+    QVERIFY2(std::abs(loud - loudTarget) <= MostOffDb, qPrintable(told));
+    QVERIFY2(std::abs(quiet - quietTarget) <= MostOffDb, qPrintable(told));
+    if (levelled)
         QVERIFY2(std::abs(loud - quiet) <= MostOffDb, qPrintable(told));
-    } else {
-        QVERIFY2(std::abs(loud - -12) <= MostOffDb, qPrintable(told));
-        QVERIFY2(std::abs(quiet - -32) <= MostOffDb, qPrintable(told));
-    }
+    // The meter shows the level heard, not the level of the file.
+    QVERIFY2(std::abs(db(meterPeaks[0]) - loud) <= MostOffDb, qPrintable(told));
+    QVERIFY2(std::abs(db(meterPeaks[1]) - quiet) <= MostOffDb, qPrintable(told));
+    // The analysis gives the loudness of both together: the quiet one left out by the relative
+    // gate when it is 20 dB below.
+    QVERIFY2(analysed.measured(), qPrintable(told));
+    QVERIFY2(std::abs(analysed.integrated - loudTarget) <= MostOffDb, qPrintable(told));
+    // Each tone starts and stops at once: between the samples there, the sound reaches above the
+    // sine's peak (0.5 to 1.4 dB seen, with the phase at the cut).
+    QVERIFY2(analysed.truePeak >= loudTarget - MostOffDb && analysed.truePeak <= loudTarget + 2,
+             qPrintable(told));
 }
 
 KESTRUNE_XVFB_TEST_MAIN(TestHeardLevelled, QApplication)
