@@ -22,6 +22,8 @@ public:
     void begin();
     // Stops, and gives the loudness of what was heard since begin: no sound when nothing was.
     Loudness end();
+    // Whether it takes sound now: a caller may skip the work of handing it over when not.
+    bool listening() const { return on_; }
     // A block of interleaved sound of these caps; ignored while off, or in a layout it cannot read.
     void add(GstBuffer* buffer, GstCaps* caps);
 

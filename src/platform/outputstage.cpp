@@ -77,9 +77,12 @@ GstPadProbeReturn noteStreamEnd(GstPad*, GstPadProbeInfo* info, gpointer watch) 
 }
 
 // Every block on its way to the meter's level, for the loudness of an analysis.
-GstPadProbeReturn hearLoudness(GstPad* pad, GstPadProbeInfo* info, gpointer loudness) {
+GstPadProbeReturn hearLoudness(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* loudness = static_cast<HeardLoudness*>(data);
+    if (!loudness->listening())
+        return GST_PAD_PROBE_OK;
     gst::Owned<GstCaps> caps = gst::adopt(gst_pad_get_current_caps(pad));
-    static_cast<HeardLoudness*>(loudness)->add(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    loudness->add(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
     return GST_PAD_PROBE_OK;
 }
 
