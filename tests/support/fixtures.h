@@ -118,8 +118,7 @@ enum class FixtureKind {
     // As LoudTone at -32 dBFS (-32 LUFS): a quiet movie.
     QuietTone,
     // AVI, MPEG-4 Visual (FFmpeg's mpeg4) 640 x 480 at 25 fps, 10.0 s, the bars; PCM 16-bit stereo
-    // 48 kHz, 1 kHz at
-    // half of full scale. For the benchmark of measuring loudness.
+    // 48 kHz, 1 kHz at half of full scale. For the benchmark of measuring loudness.
     Mpeg4Pcm640,
     // MP4, H.264 1920 x 1080 at 25 fps, 10.0 s, the bars; AAC stereo 48 kHz, 1 kHz at half of full
     // scale. For the benchmark of measuring loudness.
