@@ -3,6 +3,7 @@
 #include "app/moviesizecheck.h"
 #include "core/centreonscreen.h"
 #include "core/formfont.h"
+#include "core/loudnessrules.h"
 #include "core/messages.h"
 #include "core/numbertext.h"
 #include "core/settingsstore.h"
@@ -16,6 +17,18 @@ int32_t numberOr(const TMaskEdit* field, int32_t d) {
     return NumberOr(field->fieldText(), d);
 }
 
+// The loudness targets offered, each with the standard it comes from.
+const struct {
+    int lufs;
+    const char* source;
+} Targets[] = {
+    {EbuTargetLufs, "EBU R128"}, {AtscTargetLufs, "ATSC A/85"}, {WebTargetLufs, "ウェブ"}};
+
+QString targetText(int lufs, const QString& source) {
+    return source.isEmpty() ? QStringLiteral("%1 LUFS").arg(lufs)
+                            : QStringLiteral("%1 LUFS (%2)").arg(lufs).arg(source);
+}
+
 } // namespace
 
 TOptionWin::TOptionWin(QWidget* parent)
@@ -24,7 +37,10 @@ TOptionWin::TOptionWin(QWidget* parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setupUi(this);
     ApplyFormFont(this, 12);
-    setFixedSize(317, 219);
+    setFixedSize(317, 259);
+    for (const auto& target : Targets)
+        LoudnessTargetBox->addItem(targetText(target.lufs, QString::fromUtf8(target.source)),
+                                   target.lufs);
     // The form keeps its size: the one long text is narrowed into the room under AutoFlag.
     QStyleOptionButton option;
     option.initFrom(ShrinkLargeFlag);
@@ -35,6 +51,9 @@ TOptionWin::TOptionWin(QWidget* parent)
     // Also runs when the box is set while the dialog is filled.
     connect(AutoFlag, &QCheckBox::toggled, this, &TOptionWin::AutoFlagClick);
     AutoFlagClick();
+    // The target matters only while levelling is on.
+    connect(LoudnessNormFlag, &QCheckBox::toggled, LoudnessTargetBox, &QWidget::setEnabled);
+    LoudnessTargetBox->setEnabled(false);
 }
 
 void TOptionWin::showEvent(QShowEvent* event) {
@@ -67,6 +86,15 @@ void TOptionWin::FillFromSettings() {
     DirectDrawUse->setChecked(s.DirectDrawUse);
     Play32bits->setChecked(s.Play32);
     ShrinkLargeFlag->setChecked(s.ShrinkLarge);
+    LoudnessNormFlag->setChecked(s.LoudnessNorm);
+    LoudnessTargetBox->setEnabled(s.LoudnessNorm);
+    // A target stored by hand that the list does not offer is shown, and kept, as it is.
+    int at = LoudnessTargetBox->findData(s.LoudnessTarget);
+    if (at < 0) {
+        LoudnessTargetBox->addItem(targetText(s.LoudnessTarget, QString()), s.LoudnessTarget);
+        at = LoudnessTargetBox->count() - 1;
+    }
+    LoudnessTargetBox->setCurrentIndex(at);
 }
 
 bool TOptionWin::CutOversizedMovie() {
@@ -96,6 +124,8 @@ void TOptionWin::TakeSettings() {
     s.DirectDrawUse = DirectDrawUse->isChecked();
     s.Play32 = Play32bits->isChecked();
     s.ShrinkLarge = ShrinkLargeFlag->isChecked();
+    s.LoudnessNorm = LoudnessNormFlag->isChecked();
+    s.LoudnessTarget = LoudnessTargetBox->currentData().toInt();
 }
 
 void TOptionWin::Execute() {

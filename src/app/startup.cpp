@@ -21,18 +21,23 @@
 #include "core/settingsstore.h"
 #include "platform/allocator.h"
 #include "platform/displayreach.h"
+#include "platform/loudnessmeasurer.h"
 #include "platform/mediaplayer.h"
 #include "platform/outputmixer.h"
 #include "platform/qtstate.h"
 #include "platform/quitsignals.h"
 #include "playback/blackwin.h"
+#include "playback/levelling.h"
 #include "playback/sequencer.h"
 #include "playlist/blankset.h"
+#include "playlist/loudnesscolumn.h"
 #include "playlist/movielist.h"
 #include "playlist/movsetup.h"
+#include "playlist/playlistmodel.h"
 #include "playlist/playlistrun.h"
 #include "playlist/runcountdown.h"
 #include "playlist/showcontrols.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -56,6 +61,7 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
       offTelevision_(std::make_unique<WindowsOffTelevision>()) {
     qApp->installEventFilter(dialogsOnScreen_.get());
     qApp->installEventFilter(offTelevision_.get());
+    loudness_ = std::make_unique<LoudnessMeasurer>();
     main_ = std::make_unique<TMainWin>(arguments);
     mixer_ = std::make_unique<TMixer>(mixerDevices);
     stage_ = std::make_unique<TBlackWin>(show_, messages_);
@@ -63,6 +69,7 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
     options_ = std::make_unique<TOptionWin>();
     about_ = std::make_unique<TAboutBox>();
     info_ = std::make_unique<Tinfo>();
+    info_->attachLoudness(*loudness_);
     blankSet_ = std::make_unique<TBlankSet>();
     movSetup_ = std::make_unique<TMovSetup>();
     playlist_ = std::make_unique<TMovieList>(*movSetup_, *blankSet_, *mixer_);
@@ -75,6 +82,9 @@ KestruneWindows::KestruneWindows(const QStringList& arguments, MixerDeviceList& 
     main_->attach({*options_, *about_, *info_, *playlist_, *meter_, *sequencer_, *run_});
     controls_ = std::make_unique<ShowControls>(show_, *sequencer_, *run_, *mixer_);
     countdown_ = std::make_unique<RunCountdown>(show_, *run_, *main_->MediaPlayer1);
+    loudnessColumn_ = std::make_unique<LoudnessColumn>(
+        *qobject_cast<PlaylistModel*>(playlist_->ListView->model()), *loudness_);
+    levelling_ = std::make_unique<MovieLevelling>(*loudness_);
     mpris_ = std::make_unique<MprisService>(show_, *sequencer_, *controls_, *main_);
     connectParts();
 }
@@ -143,6 +153,8 @@ KestruneWindows::~KestruneWindows() {
     mpris_.reset();
     countdown_.reset();
     controls_.reset();
+    levelling_.reset();
+    loudnessColumn_.reset();
     // A run still going gives the volumes back while the mixer is still open.
     run_->abandon();
     run_.reset();

@@ -7,6 +7,9 @@
 #include <memory>
 
 class DialogsOnScreen;
+class LoudnessColumn;
+class LoudnessMeasurer;
+class MovieLevelling;
 class WindowsOffTelevision;
 class MprisService;
 class PlaybackSequencer;
@@ -64,6 +67,7 @@ public:
     ShowControls& controls() { return *controls_; }
     RunCountdown& countdown() { return *countdown_; }
     MprisService& mpris() { return *mpris_; }
+    LoudnessMeasurer& loudness() { return *loudness_; }
 
 private:
     void connectParts();
@@ -72,6 +76,9 @@ private:
     // What the stage and the sequencer tell the operator, in the program's message boxes.
     MessageBoxes messages_;
     std::unique_ptr<DialogsOnScreen> dialogsOnScreen_;
+    // The movies' loudness, measured in the background for the list, Info and levelling; made
+    // before the windows that show it and gone after them.
+    std::unique_ptr<LoudnessMeasurer> loudness_;
     std::unique_ptr<WindowsOffTelevision> offTelevision_;
     std::unique_ptr<TMainWin> main_;
     // The one mixer: opened and closed by the meter, its volumes set by the playlist window and
@@ -93,6 +100,9 @@ private:
     std::unique_ptr<ShowControls> controls_;
     // The time left of the row on air and of the run, for the titles.
     std::unique_ptr<RunCountdown> countdown_;
+    // The playlist's loudness column, and the output stage's rule for each movie's gain.
+    std::unique_ptr<LoudnessColumn> loudnessColumn_;
+    std::unique_ptr<MovieLevelling> levelling_;
     // Media keys and playerctl over the session bus; it goes first.
     std::unique_ptr<MprisService> mpris_;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/levelanalysis.h"
 #include "core/formfont.h"
+#include "core/loudnessrules.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -71,6 +72,11 @@ void TAnalyzeWin::FormShow() {
         for (int level = 1; level <= 100; ++level)
             DrawBar(surface_, level, LevelHistogram[level], maxCount_, Qt::black);
     }
+    const QString loudness =
+        QStringLiteral("ラウドネス %1　トゥルーピーク %2")
+            .arg(LoudnessText(HeardLoudness, false), TruePeakText(HeardLoudness));
+    LoudnessLabel->setText(loudness);
+    LoudnessLabel->setAccessibleName(loudness);
     present();
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "audio/levelanalysis.h"
+#include "platform/loudness.h"
 #include "ui_analyzewin.h"
 
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class QTreeWidgetItem;
 
 // The result of a level analysis: the distribution of the counted levels as a bar graph and as a
-// list sorted by count. Rebuilt from the histogram every time it is shown.
+// list sorted by count, and the loudness of what it heard. Rebuilt from the histogram every time it
+// is shown.
 class TAnalyzeWin : public QWidget, public Ui::TAnalyzeWin {
     Q_OBJECT
 public:
@@ -18,6 +21,8 @@ public:
 
     // The counts of the last analysis: reset when one is armed, kept until the next.
     TLevelHistogram LevelHistogram{};
+    // The integrated loudness and true peak of what the last analysis heard.
+    std::optional<Loudness> HeardLoudness;
 
     // Image1's drawing surface.
     const QImage& surface() const { return surface_; }

@@ -11,6 +11,7 @@
 #include "core/placeoutside.h"
 #include "core/settingsstore.h"
 #include "core/showstate.h"
+#include "platform/outputstage.h"
 #include "platform/screennow.h"
 #include "platform/settingskey.h"
 
@@ -249,6 +250,8 @@ void TMeterWindow::AnalyzeButtonClick() {
     if (show_.AnalysisArmed())
         return;
     analysis_.LevelHistogram.fill(0);
+    analysis_.HeardLoudness.reset();
+    OutputStage::instance().beginHeardLoudness();
     qCDebug(lcAudio) << "analysis armed";
     show_.setAnalysisArmed(true);
     AnalyzeButton->setEnabled(false);
@@ -257,6 +260,7 @@ void TMeterWindow::AnalyzeButtonClick() {
 void TMeterWindow::FinishAnalysis() {
     qCDebug(lcAudio) << "analysis finished, highest count"
                      << HistogramMaxCount(analysis_.LevelHistogram);
+    analysis_.HeardLoudness = OutputStage::instance().endHeardLoudness();
     show_.setAnalysisArmed(false);
     AnalyzeButton->setEnabled(true);
     showAnalysis();

@@ -41,6 +41,8 @@ constexpr BoolField switchFields[] = {
 };
 constexpr BoolField play32Field{"Play32", &TPlayerSettings::Play32, false};
 constexpr BoolField shrinkLargeField{"ShrinkLarge", &TPlayerSettings::ShrinkLarge, false};
+constexpr BoolField loudnessNormField{"LoudnessNorm", &TPlayerSettings::LoudnessNorm, false};
+constexpr IntegerField loudnessTargetField{"LoudnessTarget", &TPlayerSettings::LoudnessTarget, -23};
 const char* const errorFlagName = "ErrorFlag";
 
 using StoredValues = QList<std::pair<QString, int32_t>>;
@@ -111,6 +113,9 @@ void LoadSettings() {
     PlayerSettings.ErrorFlag = static_cast<uint32_t>(reader.read(errorFlagName, 0));
     loadBool(reader, play32Field);
     loadBool(reader, shrinkLargeField);
+    loadBool(reader, loudnessNormField);
+    PlayerSettings.LoudnessTarget =
+        reader.read(loudnessTargetField.name, loudnessTargetField.defaultValue);
     reader.writeMissing();
 }
 
@@ -123,6 +128,8 @@ void SaveOptionSettings() {
         values.append(boolValue(f));
     values.append(boolValue(play32Field));
     values.append(boolValue(shrinkLargeField));
+    values.append(boolValue(loudnessNormField));
+    values.append({QString::fromLatin1(loudnessTargetField.name), PlayerSettings.LoudnessTarget});
     StoreOrTell(key, values);
 }
 

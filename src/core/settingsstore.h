@@ -21,6 +21,10 @@ struct TPlayerSettings {
     bool Play32 = false;
     // A movie larger than the stage under MovieAuto is shrunk to fit it instead of overhanging.
     bool ShrinkLarge = false;
+    // Every movie played with the gain that brings its integrated loudness to LoudnessTarget
+    // (LUFS), its true peak kept at or below -1 dBTP.
+    bool LoudnessNorm = false;
+    int32_t LoudnessTarget = -23;
 };
 
 // The settings in memory. Process-wide on purpose, as the settings file is: every part reads the
@@ -32,9 +36,9 @@ extern TPlayerSettings PlayerSettings;
 // disk) stops nothing: the values are used as read, missing ones at their defaults, and the
 // operator is told once that the settings cannot be saved.
 
-// Loads values 1 to 15 into PlayerSettings, writing the default of every missing value first.
+// Loads values 1 to 17 into PlayerSettings, writing the default of every missing value first.
 void LoadSettings();
-// Stores values 1 to 12, 14 and 15 from PlayerSettings.
+// Stores values 1 to 12 and 14 to 17 from PlayerSettings.
 void SaveOptionSettings();
 // Stores ErrorFlag from PlayerSettings.
 void SaveErrorFlag();

@@ -97,7 +97,7 @@ std::optional<MoviePipeline> BuildPipeline(const QString& file, bool onDisplay,
     made.drawsThroughX = onDisplay && XVideoOutput::available();
     made.videoSink = gst::sink(made.drawsThroughX ? XVideoOutput::makeSink()
                                                   : gst::make("appsink", "kestrune-video"));
-    GstElement* audioSink = OutputStage::instance().createAudioSink();
+    GstElement* audioSink = OutputStage::instance().createAudioSink(file);
     if (!made.pipeline || !made.videoSink || !audioSink) {
         if (made.drawsThroughX && made.videoSink)
             XVideoOutput::stopPipeline(nullptr, made.videoSink.get());

@@ -2,6 +2,7 @@
 
 #include "platform/downmix.h"
 #include "platform/gstptr.h"
+#include "platform/heardloudness.h"
 #include "platform/soundsink.h"
 #include "platform/soundstall.h"
 #include "platform/statefolder.h"
@@ -75,6 +76,16 @@ GstPadProbeReturn noteStreamEnd(GstPad*, GstPadProbeInfo* info, gpointer watch) 
     return GST_PAD_PROBE_OK;
 }
 
+// Every block on its way to the meter's level, for the loudness of an analysis.
+GstPadProbeReturn hearLoudness(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* loudness = static_cast<HeardLoudness*>(data);
+    if (!loudness->listening())
+        return GST_PAD_PROBE_OK;
+    gst::Owned<GstCaps> caps = gst::adopt(gst_pad_get_current_caps(pad));
+    loudness->add(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    return GST_PAD_PROBE_OK;
+}
+
 // How long what was heard is kept for readings as of an earlier moment.
 constexpr int64_t kHeardHistoryNs = 2'000'000'000;
 
@@ -136,6 +147,8 @@ struct KestruneOutputBin {
     GstBin parent;
     GstElement* wave;   // borrowed: owned by the bin as its child
     GstElement* master; // borrowed: owned by the bin as its child
+    GstElement* levelling; // borrowed: owned by the bin as its child
+    double levellingGain;  // set once, as the bin is made
     // The sound device's sink, chosen as the bin starts (borrowed: owned by the bin as its child),
     // and whether it has played since it prerolled. Touched only in the bin's state changes.
     GstElement* sink;
@@ -170,6 +183,9 @@ struct OutputStage::State {
     std::mutex mutex;
     double waveGain = 1.0;
     double masterGain = 1.0;
+    OutputStage::LevellingRule levellingRule;
+    // Has a lock of its own: the streaming threads hand it sound outside the stage's mutex.
+    HeardLoudness heardLoudness;
     std::vector<KestruneOutputBin*> bins;
     // A sound device has been opened since the program started, and the time since the last one
     // went has been said.
@@ -257,6 +273,7 @@ struct OutputStage::State {
     void applyGains(KestruneOutputBin* bin) {
         g_object_set(bin->wave, "volume", waveGain, nullptr);
         g_object_set(bin->master, "volume", masterGain, nullptr);
+        g_object_set(bin->levelling, "volume", bin->levellingGain, nullptr);
     }
 };
 
@@ -267,6 +284,8 @@ struct OutputStageInternals {
 static void kestrune_output_bin_init(KestruneOutputBin* self) {
     self->wave = nullptr;
     self->master = nullptr;
+    self->levelling = nullptr;
+    self->levellingGain = 1.0;
     self->sink = nullptr;
     self->played = FALSE;
     self->device = FALSE;
@@ -289,6 +308,7 @@ static void kestrune_output_bin_dispose(GObject* object) {
         state.silence(self);
         self->wave = nullptr;
         self->master = nullptr;
+        self->levelling = nullptr;
     }
     G_OBJECT_CLASS(kestrune_output_bin_parent_class)->dispose(object);
 }
@@ -456,6 +476,26 @@ void OutputStage::setMasterGain(double gain) {
     saveGains();
 }
 
+void OutputStage::setLevellingRule(LevellingRule rule) {
+    std::lock_guard lock(state_->mutex);
+    state_->levellingRule = std::move(rule);
+}
+
+void OutputStage::beginHeardLoudness() {
+    state_->heardLoudness.begin();
+}
+
+Loudness OutputStage::endHeardLoudness() {
+    return state_->heardLoudness.end();
+}
+
+double OutputStage::levellingGain(GstElement* audioSink) const {
+    if (!audioSink || !G_TYPE_CHECK_INSTANCE_TYPE(audioSink, kestrune_output_bin_get_type()))
+        return 1.0;
+    std::lock_guard lock(state_->mutex);
+    return reinterpret_cast<KestruneOutputBin*>(audioSink)->levellingGain;
+}
+
 double OutputStage::masterGain() const {
     std::lock_guard lock(state_->mutex);
     return state_->masterGain;
@@ -481,17 +521,25 @@ OutputStage::Peaks OutputStage::takePeaksUntil(int64_t moment) {
     return peaks;
 }
 
-GstElement* OutputStage::createAudioSink() {
+GstElement* OutputStage::createAudioSink(const QString& file) {
+    LevellingRule rule;
+    {
+        std::lock_guard lock(state_->mutex);
+        rule = state_->levellingRule;
+    }
+    // Outside the mutex: the rule may look at the file.
+    const double levellingGain = rule ? std::clamp(rule(file), 0.0, 10.0) : 1.0;
     auto* bin = static_cast<KestruneOutputBin*>(
         g_object_new(kestrune_output_bin_get_type(), "name", "kestrune-output", nullptr));
     GstElement* convert = gst::make("audioconvert");
     GstElement* layout = gst::make("capsfilter");
     GstElement* resample = gst::make("audioresample");
+    GstElement* levelling = gst::make("volume", "levelling");
     GstElement* level = gst::make("level");
     GstElement* wave = gst::make("volume", "wave");
     GstElement* master = gst::make("volume", "master");
-    if (!convert || !layout || !resample || !level || !wave || !master) {
-        for (GstElement* e : {convert, layout, resample, level, wave, master})
+    if (!convert || !layout || !resample || !levelling || !level || !wave || !master) {
+        for (GstElement* e : {convert, layout, resample, levelling, level, wave, master})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
@@ -500,17 +548,23 @@ GstElement* OutputStage::createAudioSink() {
     g_object_set(level, "interval", kLevelInterval, "post-messages", TRUE, nullptr);
     gst::Owned<GstCaps> outputLayout = gst::adopt(gst_caps_from_string(kOutputLayout));
     g_object_set(layout, "caps", outputLayout.get(), nullptr);
-    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, level, wave, master, nullptr);
-    gst_element_link_many(convert, layout, resample, level, wave, master, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, layout, resample, levelling, level, wave, master,
+                     nullptr);
+    gst_element_link_many(convert, layout, resample, levelling, level, wave, master, nullptr);
     gst::Owned<GstPad> target = gst::adopt(gst_element_get_static_pad(convert, "sink"));
     gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, setDownmix, nullptr,
                       nullptr);
     gst_pad_add_probe(target.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, noteStreamEnd,
                       bin->stallWatch, nullptr);
     gst_element_add_pad(GST_ELEMENT(bin), gst_ghost_pad_new("sink", target.get()));
+    gst::Owned<GstPad> levelIn = gst::adopt(gst_element_get_static_pad(level, "sink"));
+    gst_pad_add_probe(levelIn.get(), GST_PAD_PROBE_TYPE_BUFFER, hearLoudness,
+                      &state_->heardLoudness, nullptr);
 
     bin->wave = wave;
     bin->master = master;
+    bin->levelling = levelling;
+    bin->levellingGain = levellingGain;
     std::lock_guard lock(state_->mutex);
     state_->applyGains(bin);
     state_->bins.push_back(bin);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/heardpeaks.h"
+#include "platform/loudness.h"
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 typedef struct _GstElement GstElement;
 
-// Kestrune's own sound after decoding: mixed down to mono or stereo -> level (raw peaks) -> wave
-// volume -> master volume -> sink.
+// Kestrune's own sound after decoding: mixed down to mono or stereo -> levelling gain -> level (raw
+// peaks) -> wave volume -> master volume -> sink.
 // One process-wide stage serves every media player. Gains and peaks may be touched from any thread.
 class OutputStage {
 public:
@@ -20,6 +23,16 @@ public:
     double waveGain() const;
     void setMasterGain(double gain);
     double masterGain() const;
+    // The gain that brings a movie to the loudness asked for, as a linear factor (clamped to 0.0
+    // to 10.0, +20 dB), given by this rule for the file of each new sink bin as its pipeline is
+    // made (on the interface thread); 1.0 without a rule. Fixed for the bin's life, so the sound
+    // of a movie opened ahead is levelled as it is decoded, before its play. Ahead of the meter's
+    // level and of both volumes: the row's volumes act on the levelled sound and the meter shows
+    // what is heard.
+    using LevellingRule = std::function<double(const QString& file)>;
+    void setLevellingRule(LevellingRule rule);
+    // The levelling gain of a bin made by createAudioSink; 1.0 for anything else.
+    double levellingGain(GstElement* audioSink) const;
 
     // The largest sample magnitude per channel (0 to 32768, in 16-bit units) heard since the
     // previous reading, measured before both gains; 0 while nothing plays. What is heard is the
@@ -36,11 +49,16 @@ public:
     // The steady clock's time now, in ns.
     static int64_t steadyNowNs();
 
+    // The loudness of what is heard from now (the levelled sound, before both volumes, as the
+    // meter reads it) until the end, for a level analysis.
+    void beginHeardLoudness();
+    Loudness endHeardLoudness();
+
     // A new audio sink bin for a media player (playbin's "audio-sink"): the elements above, and the
     // system's sink or a clock-synchronised null sink where there is no audio device, which the bin
     // opens as it starts (a GStreamer thread's work: it talks to the sound server). The reference
     // is floating, as for a newly made element; nullptr when a plugin is missing.
-    GstElement* createAudioSink();
+    GstElement* createAudioSink(const QString& file = QString());
 
     // Said once for each time without sound, whatever its cause: the sound device went away while
     // a movie played (its sink failed: noteSoundLost says whether that is news), or a movie's bin

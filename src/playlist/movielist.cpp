@@ -68,7 +68,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
     ApplyFormFont(RunStatus, 12);
     setFixedSize(629, 342);
 
-    const int widths[] = {140, 86, 84, 80, 72, 62, 70};
+    // The loudness column took its room from the others: every column shows without scrolling.
+    const int widths[] = {112, 78, 72, 70, 66, 56, 66, 80};
     for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
         ListView->header()->resizeSection(column, widths[column]);
     // The widest value of each column but the name, and the longest total, shown whole. A cell
@@ -77,7 +78,8 @@ TMovieList::TMovieList(TMovSetup& movSetup, TBlankSet& blankSet, const TMixer& m
         2 * (ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView) + 1);
     const QString widest[] = {FormatDuration(35999999),    QStringLiteral("9999,9999"),
                               QStringLiteral("9999,9999"), QStringLiteral("-999,-999"),
-                              QStringLiteral("100%"),      QStringLiteral("100%")};
+                              QStringLiteral("100%"),      QStringLiteral("100%"),
+                              QStringLiteral("-99.9 LUFS")};
     QList<TextRoom> cells;
     for (int column = 1; column < PlaylistModel::ColumnCount; ++column)
         cells.append({widest[column - 1], widths[column] - 2 * margin});

@@ -5,9 +5,9 @@
 namespace {
 
 const QString HeaderTexts[PlaylistModel::ColumnCount] = {
-    QStringLiteral("ファイル名"), QStringLiteral("時間"),     QStringLiteral("ﾑｰﾋﾞｰｻｲｽﾞ"),
-    QStringLiteral("表示ｻｲｽﾞ"),   QStringLiteral("表示位置"), QStringLiteral("ﾏｽﾀVol."),
-    QStringLiteral("WaveVol."),
+    QStringLiteral("ファイル名"), QStringLiteral("時間"),       QStringLiteral("ﾑｰﾋﾞｰｻｲｽﾞ"),
+    QStringLiteral("表示ｻｲｽﾞ"),   QStringLiteral("表示位置"),   QStringLiteral("ﾏｽﾀVol."),
+    QStringLiteral("WaveVol."),   QStringLiteral("ラウドネス"),
 };
 
 // A row is picked as a whole and never edited in place; the drag that moves it is the view's own
@@ -30,6 +30,8 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
         return {};
     const Row& row = rows_[index.row()];
     const int column = index.column();
+    if (column == LoudnessColumn)
+        return loudnessData(row, role);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -42,6 +44,19 @@ QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
                                     : QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     default:
         return column == NameColumn ? markData(row, role) : QVariant();
+    }
+}
+
+QVariant PlaylistModel::loudnessData(const Row& row, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return IsMovie(row.item) ? loudness_.value(row.item.caption) : QString();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    default:
+        return {};
     }
 }
 
@@ -217,6 +232,15 @@ void PlaylistModel::markHandedOver(quint64 id) {
     else
         handedOver_.insert(id);
     setMarks(onAir_, next_);
+void PlaylistModel::setLoudnessText(const QString& path, const QString& text) {
+    if (loudness_.value(path) == text && loudness_.contains(path))
+        return;
+    loudness_.insert(path, text);
+    for (int i = 0; i < rowCount(); ++i) {
+        if (rows_[i].item.caption == path)
+            Q_EMIT dataChanged(index(i, LoudnessColumn), index(i, LoudnessColumn),
+                               {Qt::DisplayRole, Qt::AccessibleTextRole});
+    }
 }
 
 void PlaylistModel::setMarks(quint64 onAir, quint64 next) {

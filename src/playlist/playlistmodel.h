@@ -3,6 +3,7 @@
 #include "playlist/playlistitem.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QSet>
@@ -12,7 +13,8 @@
 // of its own and, for a row loaded from a list, its name as the list held it. The playlist window
 // shows it in a list view, a run reads it by the ids, and the list file is saved from it and loaded
 // into it. Column 0 shows the caption (the whole path as its tooltip), columns 1 to 6 sub-items 0
-// to 5, centred; the other sub-items are kept with the row unseen.
+// to 5, centred; the other sub-items are kept with the row unseen. The last column shows a movie's
+// loudness, which is no part of the row (a list file does not hold it): the texts are set by path.
 //
 // A row keeps its id while it is moved and gets a new one when it is put in (a copy too), so the
 // row on air and the one that follows it, which the list marks, stay the rows they are.
@@ -27,6 +29,7 @@ public:
         ShowPosColumn,
         MasterVolColumn,
         WaveVolColumn,
+        LoudnessColumn,
         ColumnCount,
     };
 
@@ -71,6 +74,11 @@ public:
     // description where it is neither on air nor next); 0 clears every such mark.
     void markHandedOver(quint64 id);
 
+    // The loudness column's text for every movie row of that path, seen and read by a screen
+    // reader alike; blank rows show none.
+    void setLoudnessText(const QString& path, const QString& text);
+    QString loudnessText(const QString& path) const { return loudness_.value(path); }
+
 private:
     struct Row {
         PlaylistItem item;
@@ -91,6 +99,7 @@ public:
 private:
     void putRow(int at, Row row);
     QVariant markData(const Row& row, int role) const;
+    QVariant loudnessData(const Row& row, int role) const;
 
     QList<Row> rows_;
     quint64 lastId_ = 0;
@@ -99,4 +108,5 @@ private:
     QSet<quint64> handedOver_;
     QIcon onAirIcon_;
     QIcon nextIcon_;
+    QHash<QString, QString> loudness_;
 };

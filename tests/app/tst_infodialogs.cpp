@@ -71,6 +71,8 @@ private Q_SLOTS:
     void infoCommandOnMovie_data();
     void infoCommandOnMovie();
     void infoCommandCancelled();
+    void infoShowsTheLoudness_data();
+    void infoShowsTheLoudness();
     void infoOnASlowFileHoldsUpNothing();
     void infoCommandOnBrokenFile();
     void aboutBox();
@@ -152,7 +154,38 @@ void TestInfoDialogs::infoShowsMovie() {
     QCOMPARE(info.time->text(), time);
     // A long name is cut at the label's right edge; neither the label nor the dialog grows.
     QCOMPARE(info.filename->geometry(), QRect(88, 16, 177, 16));
-    QCOMPARE(info.QDialog::size(), QSize(277, 120));
+    QCOMPARE(info.QDialog::size(), QSize(277, 192));
+}
+
+void TestInfoDialogs::infoShowsTheLoudness_data() {
+    QTest::addColumn<FixtureKind>("kind");
+    QTest::addColumn<QStringList>("values"); // loudness, range, true peak
+    QTest::newRow("a loud movie") << FixtureKind::LoudTone
+                                  << QStringList{"-12.0 LUFS", "0.0 LU", "-12.0 dBTP"};
+    QTest::newRow("a movie without sound") << FixtureKind::VideoOnly << QStringList{"-", "-", "-"};
+    QTest::newRow("not a movie") << FixtureKind::NotAMovie << QStringList{"-", "-", "-"};
+}
+
+void TestInfoDialogs::infoShowsTheLoudness() {
+    QFETCH(FixtureKind, kind);
+    QFETCH(QStringList, values);
+    const QString path = Fixture(kind);
+    QVERIFY(!path.isEmpty());
+    Tinfo& info = windows_->info();
+    auto shown = [&info] {
+        return QStringList{info.loudness->text(), info.range->text(), info.truepeak->text()};
+    };
+    // Measured in the background, the dialog saying so meanwhile.
+    info.ShowMovie(path, 160, 120, 3000);
+    QCOMPARE(info.loudness->text(), QStringLiteral("測定中"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), values, 10000);
+    // Known at once the next time: a failure is tried again.
+    info.ShowMovie(path, 160, 120, 3000);
+    if (kind != FixtureKind::NotAMovie)
+        QCOMPARE(shown(), values);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), values, 10000);
+    for (QLabel* label : {info.loudness, info.range, info.truepeak})
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
 }
 
 void TestInfoDialogs::infoLeftOnlyWithOk_data() {

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void autoFlagGovernsMovieFields();
     void focusTabOrderAndDefault();
     void okStoresAutomaticPlacement();
+    void loudnessOptionShownAndStored_data();
+    void loudnessOptionShownAndStored();
 
 private:
     // The settings folders the windows are made and destroyed in.
@@ -352,7 +354,7 @@ void TestOptionWin::focusTabOrderAndDefault() {
         AwaitActive(options);
         focusAtOpening = QApplication::focusWidget()->objectName();
         okDefault = options->OK->isDefault() && !options->Cancel->isDefault();
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 16; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order << QApplication::focusWidget()->objectName();
         }
@@ -371,10 +373,10 @@ void TestOptionWin::focusTabOrderAndDefault() {
     QCOMPARE(unexpected_, QStringList{});
     QCOMPARE(focusAtOpening, QStringLiteral("OK"));
     QVERIFY(okDefault);
-    QCOMPARE(order,
-             (QStringList{"Cancel", "WinShowX", "WinShowY", "WinSizeX", "WinSizeY", "MovShowX",
-                          "MovShowY", "MovSizeX", "MovSizeY", "AutoFlag", "KeyWaitFlag",
-                          "AfterKeyFlag", "DirectDrawUse", "Play32bits", "OK"}));
+    QCOMPARE(order, (QStringList{"Cancel", "WinShowX", "WinShowY", "WinSizeX", "WinSizeY",
+                                 "MovShowX", "MovShowY", "MovSizeX", "MovSizeY", "AutoFlag",
+                                 "KeyWaitFlag", "AfterKeyFlag", "DirectDrawUse", "Play32bits",
+                                 "LoudnessNormFlag", "OK"}));
     QCOMPARE(focusAfterMessage, QStringLiteral("OK"));
     QCOMPARE(PlayerSettings.MovieShowX, 100);
     QCOMPARE(PlayerSettings.MovieSizeX, 540);
@@ -399,6 +401,67 @@ void TestOptionWin::okStoresAutomaticPlacement() {
     QCOMPARE(describe(PlayerSettings),
              describe(settingsWith(
                  QStringLiteral("MovieShowX=20 MovieShowY=15 MovieSizeX=600 MovieSizeY=450"))));
+}
+
+void TestOptionWin::loudnessOptionShownAndStored_data() {
+    QTest::addColumn<bool>("norm");
+    QTest::addColumn<int>("target");    // as stored before
+    QTest::addColumn<QString>("shown"); // the target as the dialog shows it
+    QTest::addColumn<int>("choose");    // the entry chosen, -1: none
+    QTest::addColumn<bool>("toggle");   // the box clicked
+    QTest::addColumn<int>("stored");    // the target stored after OK
+
+    QTest::newRow("EBU, off, left as it is")
+        << false << -23 << "-23 LUFS (EBU R128)" << -1 << false << -23;
+    QTest::newRow("switched on, ATSC chosen")
+        << false << -23 << "-23 LUFS (EBU R128)" << 1 << true << -24;
+    QTest::newRow("on, web chosen") << true << -24 << "-24 LUFS (ATSC A/85)" << 2 << false << -16;
+    QTest::newRow("a target stored by hand is kept")
+        << true << -20 << "-20 LUFS" << -1 << true << -20;
+}
+
+void TestOptionWin::loudnessOptionShownAndStored() {
+    QFETCH(bool, norm);
+    QFETCH(int, target);
+    QFETCH(QString, shown);
+    QFETCH(int, choose);
+    QFETCH(bool, toggle);
+    QFETCH(int, stored);
+    TMainWin& main = windows_->main();
+    TOptionWin* options = &windows_->options();
+    PlayerSettings.LoudnessNorm = norm;
+    PlayerSettings.LoudnessTarget = target;
+    QString shownText;
+    QString label;
+    QStringList offered;
+    bool boxUsable = false;
+    OnNextModal([&](QWidget*) {
+        AwaitActive(options);
+        label = options->LoudnessNormFlag->text();
+        shownText = options->LoudnessTargetBox->currentText();
+        for (int i = 0; i < 3; ++i)
+            offered << options->LoudnessTargetBox->itemText(i);
+        boxUsable = options->LoudnessTargetBox->isEnabled();
+        if (toggle)
+            QTest::mouseClick(options->LoudnessNormFlag, Qt::LeftButton);
+        if (choose >= 0)
+            options->LoudnessTargetBox->setCurrentIndex(choose);
+        ClickButton(options, QStringLiteral("OK"));
+    });
+    GuardUnexpectedModals(&unexpected_);
+    main.option1Click();
+    QCOMPARE(unexpected_, QStringList{});
+    QCOMPARE(label, QStringLiteral("ラウドネスを揃える"));
+    QCOMPARE(offered,
+             (QStringList{"-23 LUFS (EBU R128)", "-24 LUFS (ATSC A/85)", "-16 LUFS (ウェブ)"}));
+    QCOMPARE(shownText, shown);
+    // The target is chosen only while levelling is on.
+    QCOMPARE(boxUsable, norm);
+
+    ResetProcessState();
+    LoadSettings();
+    QCOMPARE(PlayerSettings.LoudnessNorm, norm != toggle);
+    QCOMPARE(PlayerSettings.LoudnessTarget, stored);
 }
 
 QTEST_MAIN(TestOptionWin)

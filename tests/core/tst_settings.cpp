@@ -76,6 +76,7 @@ private Q_SLOTS:
     void optionSaveWritesPlacementAndSwitchesButNotTheMask();
     void meterValuesLoadOnlyFromAnExistingKey();
     void meterValuesAreStored();
+    void loudnessValuesLoadAndAreStored();
 };
 
 void TestSettings::firstRunWritesEveryDefault() {
@@ -86,10 +87,12 @@ void TestSettings::firstRunWritesEveryDefault() {
     QCOMPARE(PlayerSettings.WinSizeX, 640);
     QCOMPARE(PlayerSettings.MovieAuto, defaults.MovieAuto);
     const std::pair<const char*, const char*> expected[] = {
-        {"WinShowX", "0"},   {"WinShowY", "0"},   {"WinSizeX", "640"},   {"WinSizeY", "480"},
-        {"MovieShowX", "0"}, {"MovieShowY", "0"}, {"MovieSizeX", "640"}, {"MovieSizeY", "480"},
-        {"MovieAuto", "1"},  {"KeyWait", "0"},    {"AfterKey", "0"},     {"DirectDrawUse", "1"},
-        {"ErrorFlag", "0"},  {"Play32", "0"},     {"ShrinkLarge", "0"},
+        {"WinShowX", "0"},     {"WinShowY", "0"},         {"WinSizeX", "640"},
+        {"WinSizeY", "480"},   {"MovieShowX", "0"},       {"MovieShowY", "0"},
+        {"MovieSizeX", "640"}, {"MovieSizeY", "480"},     {"MovieAuto", "1"},
+        {"KeyWait", "0"},      {"AfterKey", "0"},         {"DirectDrawUse", "1"},
+        {"ErrorFlag", "0"},    {"Play32", "0"},           {"ShrinkLarge", "0"},
+        {"LoudnessNorm", "0"}, {"LoudnessTarget", "-23"},
     };
     for (const auto& [name, value] : expected)
         QCOMPARE(storedValue(env, name), QLatin1String(value));
@@ -347,6 +350,19 @@ void TestSettings::meterValuesAreStored() {
     SaveMeterSettings(50, false);
     QCOMPARE(storedValue(env, "Interval"), QStringLiteral("50"));
     QCOMPARE(storedValue(env, "Volflag"), QStringLiteral("0"));
+}
+
+void TestSettings::loudnessValuesLoadAndAreStored() {
+    TestEnvironment env;
+    env.writeSettings("[General]\nLoudnessNorm=1\nLoudnessTarget=-16\n");
+    LoadSettings();
+    QCOMPARE(PlayerSettings.LoudnessNorm, true);
+    QCOMPARE(PlayerSettings.LoudnessTarget, -16);
+    PlayerSettings.LoudnessNorm = false;
+    PlayerSettings.LoudnessTarget = -24;
+    SaveOptionSettings();
+    QCOMPARE(storedValue(env, "LoudnessNorm"), QStringLiteral("0"));
+    QCOMPARE(storedValue(env, "LoudnessTarget"), QStringLiteral("-24"));
 }
 
 QTEST_MAIN(TestSettings)

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void burstIsSeenByFastAndSlowReaders();
     void peaksAreMeasuredBeforeTheGains();
     void gainsReachEverySinkAndAreKept();
+    void eachSinkKeepsTheLevellingGainOfItsFile_data();
+    void eachSinkKeepsTheLevellingGainOfItsFile();
     void slowGainsFileHoldsUpNoReading();
     void stopSilencesAtOnce();
 
@@ -255,6 +257,41 @@ void TestOutputStage::gainsReachEverySinkAndAreKept() {
 
 // Storing a gain waits for the disk outside the lock that the sound's streaming threads take for
 // every level message: a settings file held up (here by another writer's lock) stalls no reading.
+void TestOutputStage::eachSinkKeepsTheLevellingGainOfItsFile_data() {
+    QTest::addColumn<bool>("rule");
+    QTest::addColumn<double>("given"); // what the rule gives for the file
+    QTest::addColumn<double>("gain");  // the bin's levelling volume
+    QTest::newRow("no rule: unity") << false << 0.0 << 1.0;
+    QTest::newRow("lowered") << true << 0.25 << 0.25;
+    QTest::newRow("raised") << true << 2.5 << 2.5;
+    QTest::newRow("raised at most 20 dB") << true << 50.0 << 10.0;
+    QTest::newRow("never negative") << true << -1.0 << 0.0;
+}
+
+void TestOutputStage::eachSinkKeepsTheLevellingGainOfItsFile() {
+    QFETCH(bool, rule);
+    QFETCH(double, given);
+    QFETCH(double, gain);
+    OutputStage& stage = OutputStage::instance();
+    gst::ensureInitialized();
+    QString asked;
+    if (rule)
+        stage.setLevellingRule([&](const QString& file) {
+            asked = file;
+            return given;
+        });
+    gst::Owned<GstElement> bin = gst::sink(stage.createAudioSink(QStringLiteral("/movies/a.avi")));
+    stage.setLevellingRule({});
+    QCOMPARE(asked, rule ? QStringLiteral("/movies/a.avi") : QString());
+    QCOMPARE(volumeOf(bin.get(), "levelling"), gain);
+    QCOMPARE(stage.levellingGain(bin.get()), gain);
+    // A bin made afterwards, and the volumes set meanwhile, leave it as it was made.
+    gst::Owned<GstElement> next = gst::sink(stage.createAudioSink(QStringLiteral("/movies/b.avi")));
+    stage.setWaveGain(0.5);
+    QCOMPARE(volumeOf(bin.get(), "levelling"), gain);
+    QCOMPARE(volumeOf(next.get(), "levelling"), 1.0);
+}
+
 void TestOutputStage::slowGainsFileHoldsUpNoReading() {
     OutputStage& stage = OutputStage::instance();
     const QString folder = env_->stateHome() + QStringLiteral("/Quillmoor");

@@ -76,7 +76,7 @@ void select(TMovieList& list, int index) {
         SelectRow(list, index);
 }
 
-// The caption and the six visible texts of a row, as the list view shows them.
+// The caption and the seven visible texts of a row, as the list view shows them.
 QStringList shownTexts(const TMovieList& list, int index) {
     QStringList texts;
     for (int column = 0; column < list.ListView->model()->columnCount(); ++column)
@@ -193,8 +193,8 @@ void TestMovieList::laidOutAsTheForm() {
     QCOMPARE(l.ListView->editTriggers(), QAbstractItemView::NoEditTriggers);
 
     const QStringList captions{"ファイル名", "時間",    "ﾑｰﾋﾞｰｻｲｽﾞ", "表示ｻｲｽﾞ",
-                               "表示位置",   "ﾏｽﾀVol.", "WaveVol."};
-    const QList<int> widths{140, 86, 84, 80, 72, 62, 70};
+                               "表示位置",   "ﾏｽﾀVol.", "WaveVol.",  "ラウドネス"};
+    const QList<int> widths{112, 78, 72, 70, 66, 56, 66, 80};
     const QAbstractItemModel* model = l.ListView->model();
     QCOMPARE(model->columnCount(), captions.size());
     for (int c = 0; c < captions.size(); ++c) {
@@ -253,7 +253,7 @@ void TestMovieList::laidOutAsTheForm() {
 void TestMovieList::newBlankRow() {
     QTest::mouseClick(list_->BlankAdd, Qt::LeftButton);
     QCOMPARE(shownTexts(*list_, 0),
-             (QStringList{BlankCaption, "0:00:02.000", "0,0", "0,0", "0,0", "0%", "0%"}));
+             (QStringList{BlankCaption, "0:00:02.000", "0,0", "0,0", "0,0", "0%", "0%", ""}));
     QCOMPARE(list_->row(0), NewBlankItem());
     QCOMPARE(list_->TotalTime, 2000);
     QCOMPARE(list_->AllTime->text(), QStringLiteral("0:00:02.000"));

@@ -166,14 +166,15 @@ void TestPlaylistModel::editsKeepRowsAndTellThem() {
 
 void TestPlaylistModel::eachKindOfRowShowsItsTexts_data() {
     QTest::addColumn<PlaylistItem>("row");
-    // The caption and the six columns after it.
+    // The caption and the seven columns after it; every row's path has a loudness, which only
+    // a movie shows.
     QTest::addColumn<QString>("texts");
 
     QTest::newRow("movie as added")
         << NewMovieItem(QStringLiteral("/movies/番組.avi"), 90000, QSize(720, 576), QSize(640, 480),
                         QPoint(-8, 12), 100, 0)
-        << "/movies/番組.avi|0:01:30.000|720,576|640,480|-8,12|100%|0%";
-    QTest::newRow("new blank") << NewBlankItem() << "空白|0:00:02.000|0,0|0,0|0,0|0%|0%";
+        << "/movies/番組.avi|0:01:30.000|720,576|640,480|-8,12|100%|0%|-18.3 LUFS";
+    QTest::newRow("new blank") << NewBlankItem() << "空白|0:00:02.000|0,0|0,0|0,0|0%|0%|";
     KsxRecord record;
     record.Name[0] = 'n';
     record.ItemKind = 1;
@@ -181,15 +182,15 @@ void TestPlaylistModel::eachKindOfRowShowsItsTexts_data() {
     record.ShowSizeX = 9;
     record.WaveVol = 5;
     QTest::newRow("blank as a list holds it")
-        << ItemFromRecord(record) << "n|0:00:02.500|0,0|9,0|0,0|0%|5%";
+        << ItemFromRecord(record) << "n|0:00:02.500|0,0|9,0|0,0|0%|5%|";
     PlaylistItem edited = NewMovieItem(QStringLiteral("a.avi"), 1000, QSize(160, 120),
                                        QSize(320, 240), QPoint(0, 0), 75, 50);
     edited.subItems[SubShowSizeX] = QStringLiteral("6 4");
     edited.subItems[SubShowSize] = QStringLiteral("6,240");
     edited.subItems[SubMasterVol] = QStringLiteral("%");
     QTest::newRow("movie as its dialog leaves it")
-        << edited << "a.avi|0:00:01.000|160,120|6,240|0,0|%|50%";
-    QTest::newRow("row still empty") << PlaylistItem{} << "||||||";
+        << edited << "a.avi|0:00:01.000|160,120|6,240|0,0|%|50%|-18.3 LUFS";
+    QTest::newRow("row still empty") << PlaylistItem{} << "|||||||";
 }
 
 void TestPlaylistModel::eachKindOfRowShowsItsTexts() {
@@ -197,10 +198,14 @@ void TestPlaylistModel::eachKindOfRowShowsItsTexts() {
     QFETCH(QString, texts);
     PlaylistModel model;
     model.setItems({row});
+    model.setLoudnessText(row.caption, QStringLiteral("-18.3 LUFS"));
     QStringList shown;
     for (int column = 0; column < model.columnCount(); ++column) {
         const QModelIndex cell = model.index(0, column);
         shown << cell.data().toString();
+        // A screen reader reads the loudness as it is shown.
+        if (column == PlaylistModel::LoudnessColumn)
+            QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), cell.data().toString());
         // The whole path on the name; the figures centred in their columns.
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), column == 0 ? row.caption : QString());
         const QVariant alignment = cell.data(Qt::TextAlignmentRole);

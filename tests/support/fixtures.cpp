@@ -39,6 +39,11 @@ struct Recipe {
 #define FF_TONE_STEREO(rate, seconds)                                                              \
     "-f lavfi -i aevalsrc=0.5*sin(2*PI*440*t)|0.5*sin(2*PI*440*t):s=" rate ":d=" seconds
 
+// A grey picture and a 1 kHz tone of that amplitude on both channels, at 48 kHz.
+#define FF_GREY_TONE(amplitude, seconds)                                                           \
+    "-f lavfi -i color=c=gray:s=160x120:r=25:d=" seconds " -f lavfi -i aevalsrc=" amplitude        \
+    "*sin(2*PI*1000*t)|" amplitude "*sin(2*PI*1000*t):s=48000:d=" seconds
+
 // Red, then green from the first step, then blue from the second, for the whole length; the tone's
 // pitch follows the colour: 440 Hz while red, 880 Hz while green, 1320 Hz while blue (each step
 // starts at a whole cycle of both pitches, so the tone never jumps).
@@ -51,105 +56,231 @@ struct Recipe {
 
 const Recipe& recipeOf(FixtureKind kind) {
     static const Recipe recipes[] = {
-        {"mjpeg", "avi", {160, 120, 2000, true}, "gst-launch-1.0",
-         BARS(160, 120, "25/1", 50) " ! jpegenc ! avimux name=m ! filesink location={out} " TONE_44K(
-             200) " ! m."},
-        {"photojpeg", "mov", {176, 144, 2000, true}, "gst-launch-1.0",
-         BARS(176, 144, "25/1", 50) " ! jpegenc ! qtmux name=m ! filesink location={out} " TONE_44K(
-             200) " ! m."},
-        {"mpeg2-ps", "mpg", {352, 240, 2000, true}, "gst-launch-1.0",
+        {"mjpeg",
+         "avi",
+         {160, 120, 2000, true},
+         "gst-launch-1.0",
+         BARS(160, 120, "25/1",
+              50) " ! jpegenc ! avimux name=m ! filesink location={out} " TONE_44K(200) " ! m."},
+        {"photojpeg",
+         "mov",
+         {176, 144, 2000, true},
+         "gst-launch-1.0",
+         BARS(176, 144, "25/1",
+              50) " ! jpegenc ! qtmux name=m ! filesink location={out} " TONE_44K(200) " ! m."},
+        {"mpeg2-ps",
+         "mpg",
+         {352, 240, 2000, true},
+         "gst-launch-1.0",
          BARS(352, 240, "30000/1001", 60) " ! mpeg2enc format=3 ! avmux_mpeg name=m ! filesink "
                                           "location={out} " TONE_44K(200) " ! avenc_mp2 ! m."},
-        {"mpeg1", "mpg", {320, 240, 2000, true}, "gst-launch-1.0",
+        {"mpeg1",
+         "mpg",
+         {320, 240, 2000, true},
+         "gst-launch-1.0",
          BARS(320, 240, "25/1", 50) " ! mpeg2enc format=0 ! avmux_mpeg name=m ! filesink "
                                     "location={out} " TONE_44K(200) " ! avenc_mp2 ! m."},
-        {"cinepak", "avi", {160, 120, 2000, true}, "ffmpeg",
+        {"cinepak",
+         "avi",
+         {160, 120, 2000, true},
+         "ffmpeg",
          FF_BARS("160x120", "15", "2") " " FF_TONE("22050", "2") " -c:v cinepak -c:a pcm_u8 {out}"},
-        {"msvideo1", "avi", {160, 120, 2000, true}, "ffmpeg",
-         FF_BARS("160x120", "15", "2") " " FF_TONE("22050", "2") " -c:v msvideo1 -c:a pcm_u8 {out}"},
-        {"sorenson", "mov", {160, 120, 2000, true}, "ffmpeg",
+        {"msvideo1",
+         "avi",
+         {160, 120, 2000, true},
+         "ffmpeg",
+         FF_BARS("160x120", "15", "2") " " FF_TONE("22050",
+                                                   "2") " -c:v msvideo1 -c:a pcm_u8 {out}"},
+        {"sorenson",
+         "mov",
+         {160, 120, 2000, true},
+         "ffmpeg",
          FF_BARS("160x120", "15", "2") " " FF_TONE_STEREO("22050", "2") " -c:v svq1 -c:a pcm_s16be "
                                                                         "{out}"},
-        {"qtrle", "mov", {160, 120, 2000, true}, "ffmpeg",
+        {"qtrle",
+         "mov",
+         {160, 120, 2000, true},
+         "ffmpeg",
          FF_BARS("160x120", "15", "2") " " FF_TONE_STEREO("22050", "2") " -c:v qtrle -c:a "
                                                                         "pcm_s16be {out}"},
-        {"checkerboard", "mov", {160, 120, 1000, false}, "gst-launch-1.0",
+        {"checkerboard",
+         "mov",
+         {160, 120, 1000, false},
+         "gst-launch-1.0",
          "videotestsrc num-buffers=25 pattern=checkers-1 ! "
          "video/x-raw,format=RGB,width=160,height=120,framerate=25/1 ! pngenc ! qtmux ! filesink "
          "location={out}"},
-        {"solid", "avi", {160, 120, 1000, false}, "gst-launch-1.0",
+        {"solid",
+         "avi",
+         {160, 120, 1000, false},
+         "gst-launch-1.0",
          "videotestsrc num-buffers=25 pattern=solid-color foreground-color=0xffc83c28 ! "
          "video/x-raw,width=160,height=120,framerate=25/1 ! jpegenc quality=95 ! avimux ! filesink "
          "location={out}"},
-        {"audio-only", "wav", {0, 0, 2000, true}, "ffmpeg",
+        {"audio-only",
+         "wav",
+         {0, 0, 2000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*440*t):s=44100:d=2 -c:a pcm_s16le "
          "{out}"},
-        {"burst", "wav", {0, 0, 1000, true}, "ffmpeg",
+        {"burst",
+         "wav",
+         {0, 0, 1000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=if(between(t\\,0.5\\,0.51)\\,0.5*sin(2*PI*1000*t)\\,0):s=44100:d=1 "
          "-c:a pcm_s16le {out}"},
-        {"video-only", "avi", {160, 120, 2000, false}, "gst-launch-1.0",
+        {"video-only",
+         "avi",
+         {160, 120, 2000, false},
+         "gst-launch-1.0",
          BARS(160, 120, "25/1", 50) " ! jpegenc ! avimux ! filesink location={out}"},
         {"truncated", "avi", {}, nullptr, nullptr, FixtureKind::MotionJpegAvi, 0.4},
         {"truncated", "mpg", {}, nullptr, nullptr, FixtureKind::MpegProgram, 0.5},
         {"header-only", "avi", {}, nullptr, nullptr, FixtureKind::MotionJpegAvi, 0, nullptr, 2048},
-        {"not-a-movie", "avi", {}, nullptr, nullptr, FixtureKind::NotAMovie, 0,
+        {"not-a-movie",
+         "avi",
+         {},
+         nullptr,
+         nullptr,
+         FixtureKind::NotAMovie,
+         0,
          "This is a text file, not a movie.\n"},
-        {"bench640", "avi", {640, 480, 20000, true}, "gst-launch-1.0",
+        {"bench640",
+         "avi",
+         {640, 480, 20000, true},
+         "gst-launch-1.0",
          "videotestsrc num-buffers=500 pattern=smpte horizontal-speed=4 ! "
          "video/x-raw,width=640,height=480,framerate=25/1 ! videoconvert ! jpegenc ! avimux "
          "name=m ! filesink location={out} " TONE_44K(2000) " ! m."},
-        {"centre-5.1", "wav", {0, 0, 2000, true}, "ffmpeg",
+        {"centre-5.1",
+         "wav",
+         {0, 0, 2000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=44100:d=2:channel_layout=5.1 "
          "-c:a pcm_s16le {out}"},
-        {"bursts-on-white", "avi", {640, 480, 4000, true}, "ffmpeg",
+        {"bursts-on-white",
+         "avi",
+         {640, 480, 4000, true},
+         "ffmpeg",
          "-f lavfi -i color=c=black:s=640x480:r=25:d=4 -f lavfi -i "
          "aevalsrc=if(gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)"
          ":s=44100:d=4 "
          "-vf drawbox=c=white:t=fill:enable=gte(t\\,0.31)*lt(mod(t-0.31\\,1)\\,0.1) -c:v mjpeg "
          "-q:v 5 -c:a pcm_s16le {out}"},
-        {"checkerboard-2to1", "mkv", {160, 120, 1000, false, 320}, "ffmpeg",
+        {"checkerboard-2to1",
+         "mkv",
+         {160, 120, 1000, false, 320},
+         "ffmpeg",
          "-f lavfi -i color=size=160x120:rate=25:duration=1,format=gbrp,"
          "geq=r=255*mod(X+Y+1\\,2):g=255*mod(X+Y\\,2):b=0,setsar=2 -c:v ffv1 -pix_fmt bgr0 "
          "{out}"},
-        {"mpeg2-16to9", "mpg", {160, 120, 2000, true, 213}, "ffmpeg",
+        {"mpeg2-16to9",
+         "mpg",
+         {160, 120, 2000, true, 213},
+         "ffmpeg",
          FF_BARS("160x120", "25", "2") " " FF_TONE_STEREO("44100", "2") " -vf setsar=4/3 -c:v "
                                                                         "mpeg2video -c:a mp2 -f "
                                                                         "mpeg {out}"},
-        {"raw-rgb", "avi", {160, 120, 1000, false}, "ffmpeg",
+        {"raw-rgb",
+         "avi",
+         {160, 120, 1000, false},
+         "ffmpeg",
          "-f lavfi -i smptebars=size=160x120:rate=15:duration=1 -c:v rawvideo -pix_fmt bgr24 "
          "{out}"},
-        {"colour-steps-pitched", "avi", {160, 120, 6000, true}, "ffmpeg",
+        {"colour-steps-pitched",
+         "avi",
+         {160, 120, 6000, true},
+         "ffmpeg",
          FF_COLOUR_STEPS("6", "2", "4") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
-        {"centre-7.1-pcm", "mov", {0, 0, 2000, true}, "ffmpeg",
+        {"centre-7.1-pcm",
+         "mov",
+         {0, 0, 2000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0|0|0:s=44100:d=2 "
          "-c:a pcm_s16le {out}"},
-        {"mono", "wav", {0, 0, 2000, true}, "ffmpeg", FF_TONE("44100", "2") " -c:a pcm_s16le {out}"},
-        {"turned-90", "mov", {320, 240, 1000, false}, "ffmpeg",
+        {"mono",
+         "wav",
+         {0, 0, 2000, true},
+         "ffmpeg",
+         FF_TONE("44100", "2") " -c:a pcm_s16le {out}"},
+        {"turned-90",
+         "mov",
+         {320, 240, 1000, false},
+         "ffmpeg",
          "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
          "-metadata:s:v rotate=90 {out}"},
-        {"turned-180", "mov", {320, 240, 1000, false}, "ffmpeg",
+        {"turned-180",
+         "mov",
+         {320, 240, 1000, false},
+         "ffmpeg",
          "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
          "-metadata:s:v rotate=180 {out}"},
-        {"turned-270", "mov", {320, 240, 1000, false}, "ffmpeg",
+        {"turned-270",
+         "mov",
+         {320, 240, 1000, false},
+         "ffmpeg",
          "-f lavfi -i smptebars=size=320x240:rate=5:duration=1,format=rgb24 -c:v copy "
          "-metadata:s:v rotate=270 {out}"},
-        {"still-png", "avi", {}, "ffmpeg",
+        {"still-png",
+         "avi",
+         {},
+         "ffmpeg",
          "-f lavfi -i smptebars=size=160x120 -frames:v 1 -c:v png -f image2pipe {out}"},
-        {"h264-aac-5.1", "mp4", {320, 240, 2000, true}, "ffmpeg",
+        {"h264-aac-5.1",
+         "mp4",
+         {320, 240, 2000, true},
+         "ffmpeg",
          FF_BARS("320x240", "25", "2") " -f lavfi -i "
                                        "aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=48000:d=2:"
                                        "channel_layout=5.1 -c:v libx264 -preset ultrafast "
                                        "-pix_fmt yuv420p -c:a aac -b:a 192k {out}"},
-        {"h264-1280x720", "mp4", {1280, 720, 1000, false}, "ffmpeg",
+        {"h264-1280x720",
+         "mp4",
+         {1280, 720, 1000, false},
+         "ffmpeg",
          FF_BARS("1280x720", "25", "1") " -c:v libx264 -preset ultrafast -pix_fmt yuv420p {out}"},
-        {"aac-7.1", "mp4", {0, 0, 2000, true}, "ffmpeg",
+        {"aac-7.1",
+         "mp4",
+         {0, 0, 2000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0|0|0:s=48000:d=2:channel_layout=7.1 "
          "-c:a aac -b:a 256k {out}"},
-        {"ac3-5.1", "mkv", {0, 0, 2000, true}, "ffmpeg",
+        {"ac3-5.1",
+         "mkv",
+         {0, 0, 2000, true},
+         "ffmpeg",
          "-f lavfi -i aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:s=48000:d=2:channel_layout=5.1 "
          "-c:a ac3 {out}"},
-        {"colour-steps-short", "avi", {160, 120, 1800, true}, "ffmpeg",
+        {"colour-steps-short",
+         "avi",
+         {160, 120, 1800, true},
+         "ffmpeg",
          FF_COLOUR_STEPS("1.8", "0.6", "1.2") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"loud-tone",
+         "avi",
+         {160, 120, 3000, true},
+         "ffmpeg",
+         FF_GREY_TONE("0.251189", "3") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"quiet-tone",
+         "avi",
+         {160, 120, 3000, true},
+         "ffmpeg",
+         FF_GREY_TONE("0.0251189", "3") " -c:v mjpeg -q:v 3 -c:a pcm_s16le {out}"},
+        {"mpeg4-pcm-640",
+         "avi",
+         {640, 480, 10000, true},
+         "ffmpeg",
+         FF_BARS("640x480", "25",
+                 "10") " -f lavfi -i aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*"
+                       "1000*t):s=48000:d=10 -c:v mpeg4 -q:v 4 -c:a pcm_s16le {out}"},
+        {"h264-aac-1080",
+         "mp4",
+         {1920, 1080, 10000, true},
+         "ffmpeg",
+         FF_BARS("1920x1080", "25", "10") " -f lavfi -i aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*"
+                                          "1000*t):s=48000:d=10 -c:v libx264 -preset ultrafast "
+                                          "-pix_fmt yuv420p -c:a aac -b:a 192k "
+                                          "{out}"},
     };
     return recipes[static_cast<int>(kind)];
 }

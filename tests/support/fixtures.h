@@ -112,6 +112,17 @@ enum class FixtureKind {
     Ac351,
     // As ColourSteps in 1.8 s: red, green and blue for 0.6 s each (15 frames), each with its pitch.
     ColourStepsShort,
+    // AVI, Motion JPEG 160 x 120 at 25 fps, 3.0 s, grey; PCM 16-bit stereo 48 kHz: 1 kHz at
+    // -12 dBFS on both channels (-12 LUFS). For levelling: a loud movie.
+    LoudTone,
+    // As LoudTone at -32 dBFS (-32 LUFS): a quiet movie.
+    QuietTone,
+    // AVI, MPEG-4 Visual (FFmpeg's mpeg4) 640 x 480 at 25 fps, 10.0 s, the bars; PCM 16-bit stereo
+    // 48 kHz, 1 kHz at half of full scale. For the benchmark of measuring loudness.
+    Mpeg4Pcm640,
+    // MP4, H.264 1920 x 1080 at 25 fps, 10.0 s, the bars; AAC stereo 48 kHz, 1 kHz at half of full
+    // scale. For the benchmark of measuring loudness.
+    H264Aac1080,
 };
 
 Q_DECLARE_METATYPE(FixtureKind)

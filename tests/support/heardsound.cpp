@@ -203,3 +203,25 @@ QList<Stretch<int>> HeardSound::pitches(const QList<int>& asked, double minimumM
     }
     return Merged(windows, minimumMs);
 }
+
+double HeardSound::levelDb(double fromMs, double toMs) const {
+    std::vector<int16_t> samples;
+    Timeline timeline;
+    {
+        std::lock_guard lock(recording_->mutex);
+        samples = recording_->samples;
+        timeline = timelineOf(recording_->reads);
+    }
+    double energy = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double at = timeline.timeOf(i);
+        if (at < fromMs || at >= toMs)
+            continue;
+        energy += double(samples[i]) * samples[i];
+        ++count;
+    }
+    if (count == 0 || energy == 0)
+        return -std::numeric_limits<double>::infinity();
+    return 20 * std::log10(std::sqrt(2 * energy / double(count)) / 32768);
+}
