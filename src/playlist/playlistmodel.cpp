@@ -232,6 +232,8 @@ void PlaylistModel::markHandedOver(quint64 id) {
     else
         handedOver_.insert(id);
     setMarks(onAir_, next_);
+}
+
 void PlaylistModel::setLoudnessText(const QString& path, const QString& text) {
     if (loudness_.value(path) == text && loudness_.contains(path))
         return;

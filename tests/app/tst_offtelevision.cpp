@@ -99,11 +99,12 @@ void TestOffTelevision::everyWindowOpensBesideTheTelevision() {
                                           "information", "level meter", "main window",
                                           "message box", "movie row", "options", "playlist"}));
     for (auto it = covered.cbegin(); it != covered.cend(); ++it) {
-        // The playlist window (629 x 318 and a title bar) fits neither right of nor below the
-        // region on this screen: it covers the least it can, a strip along the region's bottom.
+        // The playlist window (629 x 342 with its status line, and a title bar) fits neither
+        // right of nor below the region on this screen: it covers the least it can, a strip
+        // along the region's bottom.
         const QRect over = it.value().intersected(Television);
         const bool clear = it.key() == QLatin1String("playlist")
-                               ? over.height() <= 350 - (768 - 480) && over.width() <= 640 - 387
+                               ? over.height() <= 374 - (768 - 480) && over.width() <= 640 - 387
                                : over.isEmpty();
         QVERIFY2(clear, qPrintable(QStringLiteral("%1 at %2,%3 %4 x %5")
                                        .arg(it.key())
