@@ -1,5 +1,7 @@
 #include "platform/stagedrawer.h"
 
+#include "platform/xerrortrap.h"
+
 #include <gst/video/video.h>
 
 #include <X11/Xlib.h>
@@ -24,6 +26,29 @@ bool frameLayoutIsServers(Display* display) {
         found = found || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
     XFree(formats);
     return found;
+}
+
+// Whether the server can attach a segment of ours: a server on another machine (a display reached
+// over the network) has the extension but not our memory.
+bool sharesMemory(Display* display) {
+    XShmSegmentInfo shm{};
+    shm.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    if (shm.shmid < 0)
+        return false;
+    shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (shm.shmaddr == reinterpret_cast<char*>(-1))
+        return false;
+    bool attached = false;
+    {
+        XErrorTrap trap(display);
+        attached = XShmAttach(display, &shm) && !trap.failed();
+        if (attached)
+            XShmDetach(display, &shm);
+        XSync(display, False);
+    }
+    shmdt(shm.shmaddr);
+    return attached;
 }
 
 } // namespace
@@ -152,7 +177,8 @@ bool StageDrawer::serverCanDraw(Display* display) {
         (renderMajor == 0 && renderMinor < 6))
         return false;
     return frameLayoutIsServers(display) &&
-           XRenderFindStandardFormat(display, PictStandardRGB24) != nullptr;
+           XRenderFindStandardFormat(display, PictStandardRGB24) != nullptr &&
+           sharesMemory(display);
 }
 
 StageDrawer::StageDrawer() = default;

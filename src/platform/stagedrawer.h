@@ -20,8 +20,8 @@ typedef struct _GstSample GstSample;
 // opened and closed by its owner under the process's lock of X connections.
 class StageDrawer {
 public:
-    // Whether the server has RENDER and shared memory, and pixmaps of depth 24 in the frames'
-    // layout.
+    // Whether the server has RENDER, pixmaps of depth 24 in the frames' layout, and shared memory
+    // it can attach (not a server on another machine).
     static bool serverCanDraw(Display* display);
 
     StageDrawer();
