@@ -11,8 +11,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
-
 namespace {
 
 // Frames are BGRx: on a little-endian machine, the 32-bit pixels of a depth-24 pixmap.
@@ -69,8 +67,14 @@ struct StageDrawer::X {
     unsigned long window = 0;
     Picture target = 0;
     QSize windowSize;
+    // Converts frames into the segment, for the format they come in.
+    GstVideoConverter* converter = nullptr;
+    GstVideoInfo convertedFrom{};
 
     void freeFrame() {
+        if (converter)
+            gst_video_converter_free(converter);
+        converter = nullptr;
         if (source)
             XRenderFreePicture(display, source);
         if (gc)
@@ -106,6 +110,41 @@ struct StageDrawer::X {
         target = 0;
         window = 0;
         windowSize = QSize();
+    }
+
+    // The frame into the segment, in the server's pixel format: the conversion writes it there
+    // straight, with no copy after it.
+    bool convert(const GstVideoFrame& frame) {
+        // The same stream but for the format: the converter changes nothing else.
+        const GstVideoInfo& from = frame.info;
+        GstVideoInfo into;
+        gst_video_info_set_interlaced_format(
+            &into, GST_VIDEO_FORMAT_BGRx, GST_VIDEO_INFO_INTERLACE_MODE(&from),
+            GST_VIDEO_INFO_WIDTH(&from), GST_VIDEO_INFO_HEIGHT(&from));
+        GST_VIDEO_INFO_FPS_N(&into) = GST_VIDEO_INFO_FPS_N(&from);
+        GST_VIDEO_INFO_FPS_D(&into) = GST_VIDEO_INFO_FPS_D(&from);
+        GST_VIDEO_INFO_PAR_N(&into) = GST_VIDEO_INFO_PAR_N(&from);
+        GST_VIDEO_INFO_PAR_D(&into) = GST_VIDEO_INFO_PAR_D(&from);
+        GST_VIDEO_INFO_FLAGS(&into) = GST_VIDEO_INFO_FLAGS(&from);
+        if (!converter || !gst_video_info_is_equal(&convertedFrom, &from)) {
+            if (converter)
+                gst_video_converter_free(converter);
+            converter = gst_video_converter_new(const_cast<GstVideoInfo*>(&from), &into, nullptr);
+            convertedFrom = from;
+        }
+        if (!converter)
+            return false;
+        GstBuffer* segment =
+            gst_buffer_new_wrapped_full(GstMemoryFlags(0), shm.shmaddr, shmSize, 0,
+                                        GST_VIDEO_INFO_SIZE(&into), nullptr, nullptr);
+        GstVideoFrame target;
+        const bool mapped = gst_video_frame_map(&target, &into, segment, GST_MAP_WRITE);
+        if (mapped) {
+            gst_video_converter_frame(converter, &frame, &target);
+            gst_video_frame_unmap(&target);
+        }
+        gst_buffer_unref(segment);
+        return mapped;
     }
 
     // A segment of at least that many bytes, attached by the server.
@@ -262,17 +301,7 @@ void StageDrawer::draw(GstSample* sample) {
         return;
     const QSize size(GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame));
     std::lock_guard lock(mutex_);
-    if (x_ && x_->pixmapOf(size)) {
-        const auto* from = static_cast<const char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-        const size_t row = size_t(size.width()) * 4;
-        char* to = x_->shm.shmaddr;
-        if (stride == int(row)) {
-            std::memcpy(to, from, row * size_t(size.height()));
-        } else {
-            for (int y = 0; y < size.height(); ++y)
-                std::memcpy(to + row * size_t(y), from + ptrdiff_t(stride) * y, row);
-        }
+    if (x_ && x_->pixmapOf(size) && x_->convert(frame)) {
         if (x_->image) {
             XShmPutImage(x_->display, x_->pixmap, x_->gc, x_->image, 0, 0, 0, 0,
                          unsigned(size.width()), unsigned(size.height()), False);

@@ -34,11 +34,6 @@ constexpr const char* FilterName = "filter";
 constexpr const char* XSinkName = "xsink";
 // A rendered sink's drawer, on its bin.
 constexpr const char* DrawerKey = "kestrune-drawer";
-#if G_BYTE_ORDER == G_LITTLE_ENDIAN
-constexpr const char* DrawnFormat = "BGRx";
-#else
-constexpr const char* DrawnFormat = "xRGB";
-#endif
 // A frame later than this is dropped, as GStreamer's own video sinks do.
 constexpr gint64 MaxLateness = 20 * GST_MSECOND;
 
@@ -269,8 +264,9 @@ GstElement* XVideoOutput::makeSink() {
 
 GstElement* XVideoOutput::makeRenderedSink() {
     GstElement* bin = gst_bin_new("kestrune-video");
-    // As in the pipeline route, but converted and scaled smoothly in one pass, and magnified
-    // exactly by the pipeline only where the server cannot (see RenderedFrameSize).
+    // As in the pipeline route, but scaled in the decoder's own format (fewer bytes a pixel), and
+    // magnified exactly by the pipeline only where the server cannot (see RenderedFrameSize);
+    // the drawer converts each frame straight into the server's shared memory.
     GstElement* deinterlace = gst::make("deinterlace");
     GstElement* crop = gst::make("videocrop", CropName);
     GstElement* smooth = gst::make("videoconvertscale");
@@ -289,8 +285,7 @@ GstElement* XVideoOutput::makeRenderedSink() {
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", entry.get()));
     g_object_set(smooth, "add-borders", FALSE, nullptr);
     g_object_set(exact, "add-borders", FALSE, "method", 0, nullptr);
-    gst::Owned<GstCaps> drawn = gst::adopt(
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, DrawnFormat, nullptr));
+    gst::Owned<GstCaps> drawn = gst::adopt(gst_caps_new_empty_simple("video/x-raw"));
     g_object_set(across, "caps", drawn.get(), nullptr);
     g_object_set(filter, "caps", drawn.get(), nullptr);
     // Shown on time, late frames dropped as by a video sink; none kept beyond the one drawn.
@@ -487,11 +482,10 @@ bool XVideoOutput::setTarget(const QRect& rect) {
         if (drawer_) {
             // The server magnifies the rest of the way; both scalers give frames it draws.
             rendering_ = RenderedFrameSize(smoothly, shown_.size());
-            gst_caps_set_simple(between.get(), "format", G_TYPE_STRING, DrawnFormat, nullptr);
             g_object_set(across_.get(), "caps", between.get(), nullptr);
-            gst::Owned<GstCaps> caps = gst::adopt(gst_caps_new_simple(
-                "video/x-raw", "format", G_TYPE_STRING, DrawnFormat, "width", G_TYPE_INT,
-                rendering_.width(), "height", G_TYPE_INT, rendering_.height(), nullptr));
+            gst::Owned<GstCaps> caps = gst::adopt(
+                gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, rendering_.width(),
+                                    "height", G_TYPE_INT, rendering_.height(), nullptr));
             g_object_set(filter_.get(), "caps", caps.get(), nullptr);
         } else {
             rendering_ = shown_.size();
