@@ -7,7 +7,8 @@
 //
 // Usage: framewatch [--block PIXELS] [--fps F] [--timeout S] [--until-first] [--trace]
 //                   -- command [args...]
-// Prints one line: first_ms (exec to the first frame), shown, late (intervals over 1.5 frame
+// Prints one line: first_ms (exec to the first frame), first_cpu_ms (the CPU time, user and
+// system, the command had taken by then), shown, late (intervals over 1.5 frame
 // periods), sd_ms (of the intervals), skipped (numbers below the highest seen that never showed),
 // disorder (numbers shown after a higher one), last (the highest number seen), end (why the watch
 // ended: exit, gone, first or timeout), at_ms (when) and exit (the command's status when it ended
@@ -100,6 +101,25 @@ std::optional<int> decode(XImage* image, int block) {
         number = number * 2 + (value > complement ? 1 : 0);
     }
     return number;
+}
+
+// The CPU time a process has taken, user and system, all threads; -1 once it is gone.
+double cpuMsOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return -1;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // The fields after the command's name, which may hold spaces: utime and stime are 14 and 15.
+    const char* after = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long user = 0, system = 0;
+    if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                              &user, &system) != 2)
+        return -1;
+    return double(user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Figures {
@@ -242,6 +262,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Sighting> seen;
+    double firstCpuMs = -1;
     std::optional<int> current;
     double lostSinceMs = -1;
     const char* ending = "timeout";
@@ -267,6 +288,8 @@ int main(int argc, char** argv) {
                 XDestroyImage(image);
             if (number) {
                 lostSinceMs = -1;
+                if (seen.empty())
+                    firstCpuMs = cpuMsOf(child);
                 if (number != current)
                     seen.push_back({*number, t});
                 current = number;
@@ -310,9 +333,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (exited)
         exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("first_ms=%.1f shown=%d late=%d sd_ms=%.2f skipped=%d disorder=%d last=%d "
-                "end=%s at_ms=%.0f exit=%d\n",
-                f.firstMs, f.shown, f.late, f.sdMs, f.skipped, f.disorder, f.last, ending, endMs,
-                exitCode);
+    std::printf("first_ms=%.1f first_cpu_ms=%.0f shown=%d late=%d sd_ms=%.2f skipped=%d "
+                "disorder=%d last=%d end=%s at_ms=%.0f exit=%d\n",
+                f.firstMs, firstCpuMs, f.shown, f.late, f.sdMs, f.skipped, f.disorder, f.last,
+                ending, endMs, exitCode);
     return 0;
 }

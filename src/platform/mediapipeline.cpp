@@ -1,6 +1,7 @@
 #include "platform/mediapipeline.h"
 
 #include "platform/cutshort.h"
+#include "platform/decoderthreads.h"
 #include "platform/demuxerrepair.h"
 #include "platform/localpath.h"
 #include "platform/mediaerrortext.h"
@@ -91,6 +92,7 @@ std::optional<MoviePipeline> BuildPipeline(const QString& file, bool onDisplay,
     made.pipeline = gst::sink(gst::make("playbin", "kestrune-player"));
     if (made.pipeline) {
         RepairDemuxedAspectRatios(made.pipeline.get());
+        LimitDecoderThreads(made.pipeline.get());
         TurnAsTagged(made.pipeline.get());
         WatchForCutShort(made.pipeline.get());
     }

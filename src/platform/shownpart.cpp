@@ -24,3 +24,19 @@ ShownPart ShownPartOf(const QSize& frame, const QRect& target, const QRect& visi
             QRect(target.left() + left * blockX, target.top() + top * blockY,
                   (right - left) * blockX, (bottom - top) * blockY)};
 }
+
+namespace {
+
+int renderedSide(int scaled, int box) {
+    if (scaled <= 0 || box <= 0 || box % scaled != 0)
+        return box;
+    const qint64 factor = box / scaled;
+    const bool powerOfTwo = (factor & (factor - 1)) == 0;
+    return powerOfTwo || qint64{scaled} * factor * factor < (qint64{1} << 15) ? scaled : box;
+}
+
+} // namespace
+
+QSize RenderedFrameSize(const QSize& scaled, const QSize& box) {
+    return {renderedSide(scaled.width(), box.width()), renderedSide(scaled.height(), box.height())};
+}

@@ -19,3 +19,11 @@ struct ShownPart {
 };
 
 ShownPart ShownPartOf(const QSize& frame, const QRect& target, const QRect& visible);
+
+// The size of the frames the pipeline makes for a box of that size, the frames coming to it at
+// scaled (the source after cutting and any smooth scaling, so each side is the box's own or divides
+// it). The X server magnifies the rest with a nearest-neighbour transform where its fixed-point
+// scale puts every pixel centre in its own source pixel: a factor of 1, a power of two, or one
+// small enough for the side (side x factor squared under 2^15); beyond, the pipeline magnifies
+// exactly.
+QSize RenderedFrameSize(const QSize& scaled, const QSize& box);

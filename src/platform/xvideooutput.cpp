@@ -2,6 +2,9 @@
 
 #include "platform/platformlog.h"
 #include "platform/shownpart.h"
+#include "platform/stagedrawer.h"
+
+#include <gst/app/gstappsink.h>
 
 #include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
@@ -29,6 +32,10 @@ constexpr const char* CropName = "crop";
 constexpr const char* AcrossName = "across";
 constexpr const char* FilterName = "filter";
 constexpr const char* XSinkName = "xsink";
+// A rendered sink's drawer, on its bin.
+constexpr const char* DrawerKey = "kestrune-drawer";
+// A frame later than this is dropped, as GStreamer's own video sinks do.
+constexpr gint64 MaxLateness = 20 * GST_MSECOND;
 
 // Guards the handing of windows to the sinks, by the output and on the sinks' requests.
 // Every X connection of the sinks is made and closed under this lock: the X extension libraries
@@ -71,9 +78,8 @@ void roundTrip(xcb_connection_t* c) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-bool hasElements() {
-    for (const char* name :
-         {"ximagesink", "videocrop", "videoconvert", "videoscale", "capsfilter"}) {
+bool hasElements(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         GstElementFactory* factory = gst_element_factory_find(name);
         if (!factory)
             return false;
@@ -91,6 +97,31 @@ QSize negotiatedSize(GstElement* element, const char* padName) {
     if (!caps || !gst_video_info_from_caps(&info, caps.get()))
         return {};
     return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
+using SharedDrawer = std::shared_ptr<StageDrawer>;
+
+// The drawer of a sink made by makeRenderedSink; null for one of the pipeline route.
+SharedDrawer drawerOf(GstElement* sink) {
+    auto* held =
+        sink ? static_cast<SharedDrawer*>(g_object_get_data(G_OBJECT(sink), DrawerKey)) : nullptr;
+    return held ? *held : nullptr;
+}
+
+GstFlowReturn drawSample(GstSample* sample, gpointer drawer) {
+    if (sample) {
+        (*static_cast<SharedDrawer*>(drawer))->draw(sample);
+        gst_sample_unref(sample);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn drawNewSample(GstAppSink* sink, gpointer drawer) {
+    return drawSample(gst_app_sink_pull_sample(sink), drawer);
+}
+
+GstFlowReturn drawPreroll(GstAppSink* sink, gpointer drawer) {
+    return drawSample(gst_app_sink_pull_preroll(sink), drawer);
 }
 
 // The smooth scaler keeps the frames' own size, whatever size the sink asks for first.
@@ -171,12 +202,24 @@ bool XVideoOutput::available() {
             !xlibDisplay())
             return false;
         gst::ensureInitialized();
-        if (!hasElements()) {
+        if (!hasElements({"ximagesink", "videocrop", "videoconvert", "videoscale", "capsfilter"})) {
             qCWarning(lcPlatform) << "no X image sink: frames are painted by the interface";
             return false;
         }
         XSetErrorHandler(logXError);
         return true;
+    }();
+    return usable;
+}
+
+bool XVideoOutput::rendered() {
+    static const bool usable = [] {
+        if (!available() || qEnvironmentVariableIsSet("KESTRUNE_NO_RENDER") ||
+            !hasElements({"appsink", "videoconvertscale"}))
+            return false;
+        // Asking for the extensions adds to the extension libraries' list of displays.
+        std::lock_guard lock(connectionMutex());
+        return StageDrawer::serverCanDraw(xlibDisplay());
     }();
     return usable;
 }
@@ -216,6 +259,60 @@ XVideoOutput::~XVideoOutput() {
 }
 
 GstElement* XVideoOutput::makeSink() {
+    return rendered() ? makeRenderedSink() : makePipelineSink();
+}
+
+GstElement* XVideoOutput::makeRenderedSink() {
+    GstElement* bin = gst_bin_new("kestrune-video");
+    // As in the pipeline route, but scaled in the decoder's own format (fewer bytes a pixel), and
+    // magnified exactly by the pipeline only where the server cannot (see RenderedFrameSize);
+    // the drawer converts each frame straight into the server's shared memory.
+    GstElement* deinterlace = gst::make("deinterlace");
+    GstElement* crop = gst::make("videocrop", CropName);
+    GstElement* smooth = gst::make("videoconvertscale");
+    GstElement* across = gst::make("capsfilter", AcrossName);
+    GstElement* exact = gst::make("videoscale");
+    GstElement* filter = gst::make("capsfilter", FilterName);
+    GstElement* appsink = gst::make("appsink", XSinkName);
+    gst_bin_add_many(GST_BIN(bin), deinterlace, crop, smooth, across, exact, filter, appsink,
+                     nullptr);
+    if (!gst_element_link_many(deinterlace, crop, smooth, across, exact, filter, appsink,
+                               nullptr)) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    gst::Owned<GstPad> entry = gst::adopt(gst_element_get_static_pad(deinterlace, "sink"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", entry.get()));
+    g_object_set(smooth, "add-borders", FALSE, nullptr);
+    g_object_set(exact, "add-borders", FALSE, "method", 0, nullptr);
+    gst::Owned<GstCaps> drawn = gst::adopt(gst_caps_new_empty_simple("video/x-raw"));
+    g_object_set(across, "caps", drawn.get(), nullptr);
+    g_object_set(filter, "caps", drawn.get(), nullptr);
+    // Shown on time, late frames dropped as by a video sink; none kept beyond the one drawn.
+    g_object_set(appsink, "qos", TRUE, "max-lateness", MaxLateness, "enable-last-sample", FALSE,
+                 "max-buffers", 1u, nullptr);
+
+    auto drawer = std::make_shared<StageDrawer>();
+    bool opened = false;
+    {
+        std::lock_guard lock(connectionMutex());
+        opened = drawer->open(DisplayString(xlibDisplay()));
+    }
+    if (!opened) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        return nullptr;
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &drawNewSample;
+    callbacks.new_preroll = &drawPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new SharedDrawer(drawer),
+                               [](gpointer held) { delete static_cast<SharedDrawer*>(held); });
+    g_object_set_data_full(G_OBJECT(bin), DrawerKey, new SharedDrawer(drawer),
+                           [](gpointer held) { delete static_cast<SharedDrawer*>(held); });
+    return bin;
+}
+
+GstElement* XVideoOutput::makePipelineSink() {
     GstElement* bin = gst_bin_new("kestrune-video");
     // Interlaced frames (DV, broadcast MPEG-2) are made whole first: the scalers cannot scale a
     // frame of two fields to every size (one line high, they build a scaler for fields of no
@@ -288,6 +385,8 @@ void XVideoOutput::stopPipeline(GstElement* pipeline, GstElement* sink) {
     if (xsink) {
         std::lock_guard lock(connectionMutex());
         gst_element_set_state(xsink.get(), GST_STATE_NULL);
+        if (SharedDrawer drawer = drawerOf(sink))
+            drawer->close();
     }
 }
 
@@ -304,6 +403,8 @@ void XVideoOutput::attach(GstElement* sink, QWidget* display) {
     across_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), AcrossName));
     filter_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), FilterName));
     xsink_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), XSinkName));
+    drawer_ = drawerOf(sink);
+    rendering_ = QSize();
 
     reporter_ = std::make_shared<Reporter>();
     reporter_->receiver = this;
@@ -329,6 +430,11 @@ void XVideoOutput::drawOn(QWidget* display) {
 // window as it starts paints it black first, over the picture of the movie before. One that has
 // asked already (a file opened ahead) gets it now.
 void XVideoOutput::handWindow(quint32 window) {
+    if (drawer_) {
+        const QWidget* top = display_ ? display_->window() : nullptr;
+        drawer_->setWindow(window, top ? top->size() : QSize());
+        return;
+    }
     std::lock_guard lock(windowMutex());
     g_object_set_data(G_OBJECT(bin_.get()), WindowKey, GUINT_TO_POINTER(window));
     if (g_object_get_data(G_OBJECT(bin_.get()), AskedKey))
@@ -373,12 +479,23 @@ bool XVideoOutput::setTarget(const QRect& rect) {
         gst::Owned<GstCaps> between =
             gst::adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, smoothly.width(),
                                            "height", G_TYPE_INT, smoothly.height(), nullptr));
-        g_object_set(across_.get(), "caps", between.get(), nullptr);
-        gst::Owned<GstCaps> caps = gst::adopt(gst_caps_new_simple(
-            "video/x-raw", "width", G_TYPE_INT, shown_.width(), "height", G_TYPE_INT,
-            shown_.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
-        g_object_set(filter_.get(), "caps", caps.get(), nullptr);
-        remade = remade || drawnSize() != shown_.size();
+        if (drawer_) {
+            // The server magnifies the rest of the way; both scalers give frames it draws.
+            rendering_ = RenderedFrameSize(smoothly, shown_.size());
+            g_object_set(across_.get(), "caps", between.get(), nullptr);
+            gst::Owned<GstCaps> caps = gst::adopt(
+                gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, rendering_.width(),
+                                    "height", G_TYPE_INT, rendering_.height(), nullptr));
+            g_object_set(filter_.get(), "caps", caps.get(), nullptr);
+        } else {
+            rendering_ = shown_.size();
+            g_object_set(across_.get(), "caps", between.get(), nullptr);
+            gst::Owned<GstCaps> caps = gst::adopt(gst_caps_new_simple(
+                "video/x-raw", "width", G_TYPE_INT, shown_.width(), "height", G_TYPE_INT,
+                shown_.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+            g_object_set(filter_.get(), "caps", caps.get(), nullptr);
+        }
+        remade = remade || drawnSize() != rendering_;
     }
     placeWindow();
     return remade;
@@ -389,7 +506,10 @@ void XVideoOutput::detach(bool keepPicture) {
         std::lock_guard lock(reporter_->mutex);
         reporter_->receiver = nullptr;
     }
-    if (xsink_) {
+    if (drawer_) {
+        // It draws nothing more; what it drew last stays in the window.
+        drawer_->setWindow(0, QSize());
+    } else if (xsink_) {
         // The sink is let go of with a window of no use: as it stops it paints its window black
         // (which would take the picture kept), and a pipeline let go of while it still opens is
         // closed later, elsewhere, and must draw nothing in a window that by then shows another
@@ -407,6 +527,8 @@ void XVideoOutput::detach(bool keepPicture) {
     across_.reset();
     filter_.reset();
     xsink_.reset();
+    drawer_.reset();
+    rendering_ = QSize();
     cut_ = QMargins();
     if (!keepPicture)
         forgetDisplay();
@@ -483,7 +605,9 @@ quint32 XVideoOutput::windowFor(QWidget* display) {
     made.window = xcb_generate_id(c);
     // Black until the first frame; no input of its own, so presses go to the display.
     const uint32_t values[] = {0, XCB_EVENT_MASK_EXPOSURE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, made.window, parent, 0, 0, 1, 1, 0,
+    const QSize size = rendered() ? display->window()->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, made.window, parent, 0, 0,
+                      static_cast<uint16_t>(size.width()), static_cast<uint16_t>(size.height()), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     roundTrip(c);
@@ -500,6 +624,10 @@ void XVideoOutput::placeWindow() {
         return;
     }
     const QPoint at = display_->mapTo(display_->window(), shown_.topLeft());
+    if (rendered()) {
+        placeStage(QRect(at, shown_.size()));
+        return;
+    }
     const QRect placed(at, shown_.size());
     // The sink learns the window's size when asked to draw again (its own watch of the window is
     // late). A frame of another size is not drawn: the window stays black until one of its size,
@@ -539,6 +667,36 @@ void XVideoOutput::hideWindow() {
     placed_ = QRect();
 }
 
+// The stage window covers the top-level window and stays mapped while the picture shows; the
+// picture moves within it, drawn whole at its new place with the next composite.
+void XVideoOutput::placeStage(const QRect& box) {
+    xcb_connection_t* c = connection();
+    const QRect stage(QPoint(0, 0), display_->window()->size());
+    if (stage != placed_) {
+        const uint32_t values[] = {0, 0, static_cast<uint32_t>(stage.width()),
+                                   static_cast<uint32_t>(stage.height())};
+        xcb_configure_window(c, window_,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_map_window(c, window_);
+        // The drawer's connection sees the window mapped at its size.
+        roundTrip(c);
+        placed_ = stage;
+    }
+    if (drawer_) {
+        drawer_->setWindow(window_, stage.size());
+        drawer_->place(box, rendering_);
+    }
+}
+
+QRect XVideoOutput::drawnRect() const {
+    if (drawer_)
+        return drawer_->drawnFrame().isEmpty() ? QRect() : drawer_->drawnBox();
+    const QSize drawn = drawnSize();
+    return placed_.isEmpty() || drawn != placed_.size() ? QRect() : placed_;
+}
+
 // The size of the frames coming in, before scaling.
 QSize XVideoOutput::frameSize() const {
     return negotiatedSize(bin_.get(), "sink");
@@ -556,8 +714,12 @@ bool XVideoOutput::nativeEventFilter(const QByteArray& type, void* message, qint
     if ((event->response_type & ~0x80) != XCB_EXPOSE)
         return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    if (expose->window != window_ || expose->count != 0)
+        return false;
     // A frame of another size waits for the one being made at the window's size.
-    if (expose->window == window_ && expose->count == 0 && drawnSize() == shown_.size())
+    if (drawer_)
+        drawer_->redraw();
+    else if (drawnSize() == shown_.size())
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(xsink_.get()));
     return false;
 }

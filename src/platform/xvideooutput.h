@@ -12,15 +12,19 @@
 #include <memory>
 
 class QWidget;
+class StageDrawer;
 
-// Shows a movie through the X server: GStreamer's X image sink draws every frame, from its own
-// streaming thread and through shared memory, into a window of ours inside the display widget,
-// so the interface thread never touches a frame. The pipeline scales the frames to the target
-// rectangle, nearest-neighbour along each direction in which the rectangle is a whole multiple of
-// the frame (every source pixel an exact block, or a row repeated exactly), smooth along the
-// others; the window is the rectangle, clipped by the display's
-// top-level window. At whole magnifications the frames are first cut to what the top-level
-// window can show (see ShownPartOf).
+// Shows a movie through the X server, from GStreamer's streaming thread, so the interface thread
+// never touches a frame. Where the server has RENDER and shared memory, each frame goes at its own
+// size into a shared pixmap and the server draws a window of ours covering the whole top-level
+// window of the display (the stage) in one composite: the picture magnified into its rectangle by
+// a nearest-neighbour transform at whole factors (every source pixel an exact block), black around
+// it (see StageDrawer). One movie's first frame replaces the last one of the movie before whole,
+// whatever their sizes and places. Elsewhere GStreamer's X image sink draws into a window of ours
+// that is the rectangle, and the pipeline does all the scaling. Either way the pipeline scales
+// smoothly along each direction in which the rectangle is not a whole multiple of the frame, and
+// at whole magnifications the frames are first cut to what the top-level window can show (see
+// ShownPartOf).
 //
 // The window of a display is made once and kept: a sink never draws into a window that is gone.
 // It has no input of its own, so a press on the picture reaches the display as before, and it
@@ -61,6 +65,8 @@ public:
     // Hides the picture and lets go of the sink. A pipeline still opening draws nothing more.
     // Kept, the last picture stays until the display is hidden or the next sink draws over it.
     void detach(bool keepPicture = false);
+    // Where the latest frame was drawn, in the display's top-level window; empty before the first.
+    QRect drawnRect() const;
     // Whether framePainted is emitted: off unless someone listens, since it costs the interface
     // thread one event a frame.
     void setReportsFrames(bool reports);
@@ -78,10 +84,15 @@ private:
     void follow(QWidget* display);
     void forgetDisplay();
     static quint32 setAsideWindow();
+    // Whether the X server magnifies and draws the whole stage (StageDrawer), for the process.
+    static bool rendered();
+    static GstElement* makeRenderedSink();
+    static GstElement* makePipelineSink();
     quint32 windowFor(QWidget* display);
     void drawOn(QWidget* display);
     void handWindow(quint32 window);
     void placeWindow();
+    void placeStage(const QRect& box);
     void hideWindow();
     QSize frameSize() const;
     QSize drawnSize() const;
@@ -95,6 +106,10 @@ private:
     gst::Owned<GstElement> across_;
     gst::Owned<GstElement> filter_;
     gst::Owned<GstElement> xsink_;
+    // The drawer of a rendered sink; null in the pipeline route and while detached.
+    std::shared_ptr<StageDrawer> drawer_;
+    // The frame size the pipeline is asked for now; empty until the sink is placed.
+    QSize rendering_;
     QPointer<QWidget> display_;
     // The part of the target the window covers, and the source pixels cut off for it.
     QRect shown_;

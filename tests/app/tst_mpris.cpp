@@ -577,6 +577,19 @@ void TestMpris::playerctlDrivesTheStage() {
     QCOMPARE(program.state(), Idle);
     QVERIFY(!windows.stage().isVisible());
     QCOMPARE(playerctl(player + QStringList{QStringLiteral("status")}), QStringLiteral("Stopped"));
+
+    // During a run: next and previous air the rows at once, the first one cued again.
+    PlaylistRun& run = windows.run();
+    QVERIFY(run.start({movieRow(movie), BlankRow(5000)}));
+    QTRY_COMPARE(program.state(), Cued);
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("next")}), QString());
+    QTRY_COMPARE(program.state(), BlankHeld);
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("previous")}), QString());
+    QTRY_COMPARE(program.state(), Cued);
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("play")}), QString());
+    QTRY_COMPARE(program.state(), Playing);
+    QCOMPARE(playerctl(player + QStringList{QStringLiteral("stop")}), QString());
+    QTRY_VERIFY(!run.isRunning());
 }
 
 int main(int argc, char** argv) {

@@ -25,6 +25,8 @@ class TestShownPart : public QObject {
 private Q_SLOTS:
     void cutsWhatCannotBeSeen_data();
     void cutsWhatCannotBeSeen();
+    void serverMagnifiesWhatItCanExactly_data();
+    void serverMagnifiesWhatItCanExactly();
 };
 
 void TestShownPart::cutsWhatCannotBeSeen_data() {
@@ -61,6 +63,34 @@ void TestShownPart::cutsWhatCannotBeSeen() {
     QFETCH(QRect, target);
     QFETCH(ShownPart, expected);
     QCOMPARE(ShownPartOf(frame, target, QRect(0, 0, 640, 480)), expected);
+}
+
+void TestShownPart::serverMagnifiesWhatItCanExactly_data() {
+    QTest::addColumn<QSize>("scaled");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("rendered");
+    QTest::newRow("at its size") << QSize(640, 480) << QSize(640, 480) << QSize(640, 480);
+    QTest::newRow("twice") << QSize(320, 240) << QSize(640, 480) << QSize(320, 240);
+    QTest::newRow("three times") << QSize(176, 144) << QSize(528, 432) << QSize(176, 144);
+    QTest::newRow("a power of two, however large")
+        << QSize(1, 1) << QSize(1024, 512) << QSize(1, 1);
+    // 1 x 640 x 640 is past 2^15: 1/640 in 16.16 fixed point drifts out of the one source pixel.
+    QTest::newRow("a large odd factor: the pipeline magnifies")
+        << QSize(1, 1) << QSize(640, 480) << QSize(640, 480);
+    QTest::newRow("small along one side only")
+        << QSize(100, 1) << QSize(300, 480) << QSize(100, 480);
+    QTest::newRow("shrunk smoothly to the box")
+        << QSize(640, 360) << QSize(640, 360) << QSize(640, 360);
+    QTest::newRow("2:1 pixels, twice down only")
+        << QSize(320, 120) << QSize(320, 240) << QSize(320, 120);
+    QTest::newRow("no frame size yet") << QSize() << QSize(320, 240) << QSize(320, 240);
+}
+
+void TestShownPart::serverMagnifiesWhatItCanExactly() {
+    QFETCH(QSize, scaled);
+    QFETCH(QSize, box);
+    QFETCH(QSize, rendered);
+    QCOMPARE(RenderedFrameSize(scaled, box), rendered);
 }
 
 QTEST_APPLESS_MAIN(TestShownPart)

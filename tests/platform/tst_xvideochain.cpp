@@ -2,7 +2,8 @@
 // sizes, a single pixel, pixels of every shape, interlaced fields) and asked for every size a
 // placement can ask (a single pixel, a line, odd sizes, larger than the stage, partly off it): it
 // prerolls, with no GStreamer critical (they are fatal in the tests), and draws the part of the
-// target the stage shows.
+// target the stage shows. The source never runs dry, so the seek of a picture placed anew brings a
+// frame at its new size.
 
 #include "platform/gstptr.h"
 #include "platform/shownpart.h"
@@ -53,16 +54,6 @@ const TargetKind Targets[] = {
     {"twice the frame", {}},
 };
 
-// The size of the frames negotiated on a pad of the element.
-QSize negotiated(GstElement* element, const char* pad) {
-    gst::Owned<GstPad> p = gst::adopt(gst_element_get_static_pad(element, pad));
-    gst::Owned<GstCaps> caps = gst::adopt(p ? gst_pad_get_current_caps(p.get()) : nullptr);
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
-        return {};
-    return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
-}
-
 // Waits until the pipeline has prerolled; false on a failure or after 10 s.
 bool prerolled(GstElement* pipeline) {
     return gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND) ==
@@ -111,8 +102,7 @@ void TestXVideoChain::everyFrameAtEverySize() {
             .toLatin1();
     GError* error = nullptr;
     gst::Owned<GstElement> pipeline = gst::sink(gst_parse_launch(
-        ("videotestsrc num-buffers=5 pattern=smpte ! " + caps + " ! queue name=in").constData(),
-        &error));
+        ("videotestsrc pattern=smpte ! " + caps + " ! queue name=in").constData(), &error));
     QVERIFY2(pipeline, error ? error->message : "no pipeline");
     GstElement* sink = XVideoOutput::makeSink();
     QVERIFY(sink);
@@ -146,8 +136,7 @@ void TestXVideoChain::everyFrameAtEverySize() {
     QVERIFY2(!problem, "the chain failed");
 
     const ShownPart part = ShownPartOf(kind.size, rect, QRect(0, 0, 640, 480));
-    gst::Owned<GstElement> xsink = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), "xsink"));
-    QCOMPARE(negotiated(xsink.get(), "sink"), part.window.size());
+    QCOMPARE(output.drawnRect(), part.window);
     output.detach();
 }
 
