@@ -135,13 +135,26 @@ bool TestPulseServer::launch(QString* failure, bool listening) {
         }
         QThread::msleep(50);
     }
-    // PipeWire's server has a null sink of its own; the tests' is made as on PulseAudio.
-    if (onPipeWire() && (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                QStringLiteral("sink_name=") + sinkName()})
-                             .isEmpty() ||
-                         pactl({QStringLiteral("set-default-sink"), sinkName()}).isEmpty())) {
-        *failure = QStringLiteral("PipeWire's server made no null sink");
-        return false;
+    // PipeWire's server has a null sink of its own; the tests' is made as on PulseAudio. Its
+    // session manager may not take modules yet when the server first answers (seen on a loaded
+    // machine): each step is tried again until the wait is over.
+    if (onPipeWire()) {
+        bool loaded = false;
+        bool chosen = false;
+        while (!chosen) {
+            loaded =
+                loaded || !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=") + sinkName()})
+                               .isEmpty();
+            chosen = loaded && !pactl({QStringLiteral("set-default-sink"), sinkName()}).isEmpty();
+            if (chosen)
+                break;
+            if (process_.state() != QProcess::Running || deadline.hasExpired()) {
+                *failure = QStringLiteral("PipeWire's server made no null sink");
+                return false;
+            }
+            QThread::msleep(50);
+        }
     }
 
     for (const QString& name :
