@@ -232,18 +232,15 @@ private:
         refuse(call, QStringLiteral("Kestrune cannot seek: a movie plays from its start."));
     }
 
-    struct Announced {
-        QString status;
-        QVariantMap metadata;
-        bool canPlay = false;
-        bool canPause = false;
-        bool canGoNext = false;
-        bool canGoPrevious = false;
-        double volume = 0;
-    };
-    Announced current() const {
-        return {PlaybackStatus(), Metadata(),      CanPlay(), CanPause(),
-                CanGoNext(),      CanGoPrevious(), Volume()};
+    // The properties whose changes are announced, as they stand.
+    QVariantMap current() const {
+        return {{QStringLiteral("PlaybackStatus"), PlaybackStatus()},
+                {QStringLiteral("Metadata"), Metadata()},
+                {QStringLiteral("CanPlay"), CanPlay()},
+                {QStringLiteral("CanPause"), CanPause()},
+                {QStringLiteral("CanGoNext"), CanGoNext()},
+                {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
+                {QStringLiteral("Volume"), Volume()}};
     }
 
     // Tells the bus what changed since it was last told.
@@ -256,22 +253,12 @@ private:
             } catch (const MediaPlayerError&) {
             }
         }
-        const Announced now = current();
+        const QVariantMap now = current();
         QVariantMap changed;
-        if (now.status != announced_.status)
-            changed.insert(QStringLiteral("PlaybackStatus"), now.status);
-        if (now.metadata != announced_.metadata)
-            changed.insert(QStringLiteral("Metadata"), now.metadata);
-        if (now.canPlay != announced_.canPlay)
-            changed.insert(QStringLiteral("CanPlay"), now.canPlay);
-        if (now.canPause != announced_.canPause)
-            changed.insert(QStringLiteral("CanPause"), now.canPause);
-        if (now.canGoNext != announced_.canGoNext)
-            changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);
-        if (now.canGoPrevious != announced_.canGoPrevious)
-            changed.insert(QStringLiteral("CanGoPrevious"), now.canGoPrevious);
-        if (now.volume != announced_.volume)
-            changed.insert(QStringLiteral("Volume"), now.volume);
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (announced_.value(it.key()) != it.value())
+                changed.insert(it.key(), it.value());
+        }
         announced_ = now;
         if (changed.isEmpty())
             return;
@@ -290,7 +277,7 @@ private:
     quint64 track_ = 0;
     // The length of the movie taken up last; 0 while unknown.
     int32_t lengthMs_ = 0;
-    Announced announced_;
+    QVariantMap announced_;
 };
 
 MprisService::MprisService(ShowState& show, PlaybackSequencer& sequencer, ShowControls& controls,

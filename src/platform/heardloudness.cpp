@@ -1,5 +1,6 @@
 #include "platform/heardloudness.h"
 
+#include "platform/loudnessresult.h"
 #include <gst/audio/audio.h>
 
 #include <ebur128.h>
@@ -33,18 +34,7 @@ Loudness HeardLoudness::end() {
     on_ = false;
     if (!state_ || !heard_)
         return Loudness{Loudness::Kind::NoSound};
-    Loudness loudness{Loudness::Kind::Measured};
-    ebur128_loudness_global(state_.get(), &loudness.integrated);
-    if (ebur128_loudness_range(state_.get(), &loudness.range) != EBUR128_SUCCESS)
-        loudness.range = 0;
-    double peak = 0;
-    for (unsigned c = 0; c < channels_; ++c) {
-        double channelPeak = 0;
-        if (ebur128_true_peak(state_.get(), c, &channelPeak) == EBUR128_SUCCESS)
-            peak = std::max(peak, channelPeak);
-    }
-    loudness.truePeak = 20 * std::log10(peak);
-    return loudness;
+    return LoudnessOfState(state_.get(), channels_);
 }
 
 void HeardLoudness::add(GstBuffer* buffer, GstCaps* caps) {

@@ -3,6 +3,7 @@
 #include "platform/gstptr.h"
 #include "platform/localonly.h"
 #include "platform/localpath.h"
+#include "platform/loudnessresult.h"
 #include "platform/taskthreads.h"
 
 #include <gst/app/gstappsink.h>
@@ -141,18 +142,7 @@ public:
     Loudness result() const {
         if (!state_ || frames_ == 0)
             return Loudness{Loudness::Kind::NoSound};
-        Loudness loudness{Loudness::Kind::Measured};
-        ebur128_loudness_global(state_.get(), &loudness.integrated);
-        if (ebur128_loudness_range(state_.get(), &loudness.range) != EBUR128_SUCCESS)
-            loudness.range = 0;
-        double peak = 0;
-        for (unsigned c = 0; c < channels_; ++c) {
-            double channelPeak = 0;
-            if (ebur128_true_peak(state_.get(), c, &channelPeak) == EBUR128_SUCCESS)
-                peak = std::max(peak, channelPeak);
-        }
-        loudness.truePeak = 20 * std::log10(peak);
-        return loudness;
+        return LoudnessOfState(state_.get(), channels_);
     }
 
 private:
