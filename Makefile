@@ -63,13 +63,16 @@ fuzz: build
 
 # The fast logic tests (none plays a movie or starts a server) built with the address and
 # undefined-behaviour sanitizers in a build tree of their own; the first finding fails the run.
+# Allocations are traced whole (slower), so a leak is told by where it was made: what a shared
+# library allocates as it loads is its own (tests/lsan.supp).
 SANITIZE_DIR ?= build-sanitize
 sanitize: deps
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON; \
 	fi
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target logic_tests
-	cd $(SANITIZE_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 600 -L logic
 
