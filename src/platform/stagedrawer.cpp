@@ -26,16 +26,23 @@ bool frameLayoutIsServers(Display* display) {
     return found;
 }
 
-// Whether the server can attach a segment of ours: a server on another machine (a display reached
-// over the network) has the extension but not our memory.
-bool sharesMemory(Display* display) {
-    XShmSegmentInfo shm{};
-    shm.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+// A new segment of that many bytes, attached to this process, for the server to attach too. It is
+// removed at once, so it goes with the last detach whatever becomes of the process.
+bool newSegment(XShmSegmentInfo& shm, size_t bytes) {
+    shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (shm.shmid < 0)
         return false;
     shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
     shmctl(shm.shmid, IPC_RMID, nullptr);
-    if (shm.shmaddr == reinterpret_cast<char*>(-1))
+    shm.readOnly = False;
+    return shm.shmaddr != reinterpret_cast<char*>(-1);
+}
+
+// Whether the server can attach a segment of ours: a server on another machine (a display reached
+// over the network) has the extension but not our memory.
+bool sharesMemory(Display* display) {
+    XShmSegmentInfo shm{};
+    if (!newSegment(shm, 4096))
         return false;
     bool attached = false;
     {
@@ -152,15 +159,8 @@ struct StageDrawer::X {
         if (attached && shmSize >= bytes)
             return true;
         freeSegment();
-        shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (shm.shmid < 0)
+        if (!newSegment(shm, bytes))
             return false;
-        shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-        // Removed now, so it goes with the last detach whatever becomes of the process.
-        shmctl(shm.shmid, IPC_RMID, nullptr);
-        if (shm.shmaddr == reinterpret_cast<char*>(-1))
-            return false;
-        shm.readOnly = False;
         if (!XShmAttach(display, &shm)) {
             shmdt(shm.shmaddr);
             return false;
