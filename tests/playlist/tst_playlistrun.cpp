@@ -113,6 +113,8 @@ private Q_SLOTS:
     void followsThePlaylistModel();
     void opensTheFollowingMovieAhead_data();
     void opensTheFollowingMovieAhead();
+    void opensAheadWhatTheModelsRowBecomes_data();
+    void opensAheadWhatTheModelsRowBecomes();
     void marksTheRowOnAirAndTheNext();
     void abandonedRunGivesTheVolumesBack();
 
@@ -550,6 +552,35 @@ void TestPlaylistRun::opensTheFollowingMovieAhead() {
     QCOMPARE(doubled_->player.openedAhead, ahead.isEmpty() ? QString() : pathOf(ahead));
     run_->abandon();
     QCOMPARE(doubled_->player.openedAhead, QString());
+}
+
+void TestPlaylistRun::opensAheadWhatTheModelsRowBecomes_data() {
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QString>("ahead");
+    // As the playlist window adds a movie: an empty row first, filled in once the file is read.
+    QTest::newRow("a movie added after the row on air") << "insert b0 1|set 1 q"
+                                                        << "q";
+    QTest::newRow("the next row's file replaced") << "insert q 1|set 1 r"
+                                                  << "r";
+    QTest::newRow("the next row made a blank") << "insert q 1|set 1 b2"
+                                               << "";
+}
+
+// What the run opens ahead follows a row's contents as they change, not only rows added, taken
+// out or moved.
+void TestPlaylistRun::opensAheadWhatTheModelsRowBecomes() {
+    QFETCH(QString, edits);
+    QFETCH(QString, ahead);
+    PlaylistModel model;
+    model.setItems({rowNamed(QStringLiteral("p"))});
+    ModelRows rows(model);
+    // The window marks the rows on air and next as the run announces them.
+    connect(run_.get(), &PlaylistRun::onAirChanged, &model, &PlaylistModel::setMarks);
+    QVERIFY(run_->start(rows));
+    QCoreApplication::processEvents();
+    for (const QString& edit : edits.split(QLatin1Char('|')))
+        EditModel(model, edit, rowNamed);
+    QCOMPARE(doubled_->player.openedAhead, ahead.isEmpty() ? QString() : pathOf(ahead));
 }
 
 void TestPlaylistRun::marksTheRowOnAirAndTheNext() {
