@@ -1,5 +1,6 @@
 #include "platform/stagedrawer.h"
 
+#include "platform/frameconverter.h"
 #include "platform/xerrortrap.h"
 
 #include <gst/video/video.h>
@@ -74,14 +75,12 @@ struct StageDrawer::X {
     unsigned long window = 0;
     Picture target = 0;
     QSize windowSize;
-    // Converts frames into the segment, for the format they come in.
-    GstVideoConverter* converter = nullptr;
-    GstVideoInfo convertedFrom{};
+    // Converts (and scales) frames into the segment, for the format they come in.
+    FrameConverter converter;
+    // The size of the frame the pixmap holds, before any scaling.
+    QSize sourceSize;
 
     void freeFrame() {
-        if (converter)
-            gst_video_converter_free(converter);
-        converter = nullptr;
         if (source)
             XRenderFreePicture(display, source);
         if (gc)
@@ -97,6 +96,7 @@ struct StageDrawer::X {
         pixmap = 0;
         image = nullptr;
         pixmapSize = QSize();
+        sourceSize = QSize();
     }
 
     void freeSegment() {
@@ -119,39 +119,11 @@ struct StageDrawer::X {
         windowSize = QSize();
     }
 
-    // The frame into the segment, in the server's pixel format: the conversion writes it there
-    // straight, with no copy after it.
+    // The frame into the segment at the pixmap's size, in the server's pixel format: the
+    // conversion writes it there straight, with no copy after it.
     bool convert(const GstVideoFrame& frame) {
-        // The same stream but for the format: the converter changes nothing else.
-        const GstVideoInfo& from = frame.info;
-        GstVideoInfo into;
-        gst_video_info_set_interlaced_format(
-            &into, GST_VIDEO_FORMAT_BGRx, GST_VIDEO_INFO_INTERLACE_MODE(&from),
-            GST_VIDEO_INFO_WIDTH(&from), GST_VIDEO_INFO_HEIGHT(&from));
-        GST_VIDEO_INFO_FPS_N(&into) = GST_VIDEO_INFO_FPS_N(&from);
-        GST_VIDEO_INFO_FPS_D(&into) = GST_VIDEO_INFO_FPS_D(&from);
-        GST_VIDEO_INFO_PAR_N(&into) = GST_VIDEO_INFO_PAR_N(&from);
-        GST_VIDEO_INFO_PAR_D(&into) = GST_VIDEO_INFO_PAR_D(&from);
-        GST_VIDEO_INFO_FLAGS(&into) = GST_VIDEO_INFO_FLAGS(&from);
-        if (!converter || !gst_video_info_is_equal(&convertedFrom, &from)) {
-            if (converter)
-                gst_video_converter_free(converter);
-            converter = gst_video_converter_new(const_cast<GstVideoInfo*>(&from), &into, nullptr);
-            convertedFrom = from;
-        }
-        if (!converter)
-            return false;
-        GstBuffer* segment =
-            gst_buffer_new_wrapped_full(GstMemoryFlags(0), shm.shmaddr, shmSize, 0,
-                                        GST_VIDEO_INFO_SIZE(&into), nullptr, nullptr);
-        GstVideoFrame target;
-        const bool mapped = gst_video_frame_map(&target, &into, segment, GST_MAP_WRITE);
-        if (mapped) {
-            gst_video_converter_frame(converter, &frame, &target);
-            gst_video_frame_unmap(&target);
-        }
-        gst_buffer_unref(segment);
-        return mapped;
+        return converter.convert(frame, pixmapSize, reinterpret_cast<uint8_t*>(shm.shmaddr),
+                                 pixmapSize.width() * 4);
     }
 
     // A segment of at least that many bytes, attached by the server.
@@ -276,10 +248,11 @@ void StageDrawer::setWindow(unsigned long window, QSize size) {
     x_->windowSize = size;
 }
 
-void StageDrawer::place(const QRect& box, QSize frame) {
+void StageDrawer::place(const QRect& box, QSize frame, QSize scaledTo) {
     std::lock_guard lock(mutex_);
     box_ = box;
     expected_ = frame;
+    scaledTo_ = scaledTo;
     if (fits())
         composite();
 }
@@ -301,10 +274,14 @@ void StageDrawer::draw(GstSample* sample) {
         return;
     const QSize size(GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame));
     std::lock_guard lock(mutex_);
-    if (x_ && x_->pixmapOf(size) && x_->convert(frame)) {
+    // A frame of another size than placed (one made before the placement changed) is kept at
+    // its own.
+    const QSize pixmap = size == expected_ && !scaledTo_.isEmpty() ? scaledTo_ : size;
+    if (x_ && x_->pixmapOf(pixmap) && x_->convert(frame)) {
+        x_->sourceSize = size;
         if (x_->image) {
             XShmPutImage(x_->display, x_->pixmap, x_->gc, x_->image, 0, 0, 0, 0,
-                         unsigned(size.width()), unsigned(size.height()), False);
+                         unsigned(pixmap.width()), unsigned(pixmap.height()), False);
         }
         if (fits())
             composite();
@@ -312,6 +289,11 @@ void StageDrawer::draw(GstSample* sample) {
             XSync(x_->display, False);
     }
     gst_video_frame_unmap(&frame);
+}
+
+bool StageDrawer::holdsOtherwiseScaled(QSize frame, QSize scaledTo) const {
+    std::lock_guard lock(mutex_);
+    return x_ && x_->sourceSize == frame && x_->pixmapSize != scaledTo;
 }
 
 QSize StageDrawer::drawnFrame() const {
@@ -326,7 +308,7 @@ QRect StageDrawer::drawnBox() const {
 
 bool StageDrawer::fits() const {
     return x_ && x_->target && x_->source && !box_.isEmpty() && !expected_.isEmpty() &&
-           x_->pixmapSize == expected_;
+           x_->sourceSize == expected_ && x_->pixmapSize == scaledTo_;
 }
 
 // The whole window in one request: outside the frame's transformed extent the source is

@@ -9,8 +9,9 @@
 typedef struct _XDisplay Display;
 typedef struct _GstSample GstSample;
 
-// Draws a movie's frames (BGRx) on a window of the X server that covers the whole stage: each frame
-// goes at its own size into a pixmap of shared memory, and one RENDER composite with a
+// Draws a movie's frames on a window of the X server that covers the whole stage: each frame is
+// converted (and where placed so, smoothly scaled) into a pixmap of shared memory in the server's
+// pixel layout, and one RENDER composite with a
 // nearest-neighbour transform draws the window whole, the picture magnified into its box (every
 // source pixel an exact block) and black around it. One request replaces the picture before it,
 // whatever its size and place, with no black and no mix of two pictures in between.
@@ -34,16 +35,21 @@ public:
 
     // The window drawn into (0: none; nothing is drawn), and its size.
     void setWindow(unsigned long window, QSize size);
-    // Where the picture goes in the window, and the frame size that fills it (the frames after
-    // the pipeline's own scaling). A frame of another size is kept, never drawn: the picture
-    // shown stays until one of that size comes. An empty box draws nothing.
-    void place(const QRect& box, QSize frame);
+    // Where the picture goes in the window, the frame size that fills it (the frames after the
+    // pipeline's own scaling), and the size the drawer scales those frames to before the server
+    // magnifies them into the box (the frame size, or a smooth scale of its own). A frame of
+    // another size is kept, never drawn: the picture shown stays until one of that size comes.
+    // An empty box draws nothing.
+    void place(const QRect& box, QSize frame, QSize scaledTo);
     // Draws the window again from the latest frame, when it fits its box.
     void redraw();
     // Takes a frame and draws it.
     void draw(GstSample* sample);
 
-    // The frame size of the picture last drawn, and its box; empty before the first.
+    // Whether the frame it holds last is of that size, scaled to another than that.
+    bool holdsOtherwiseScaled(QSize frame, QSize scaledTo) const;
+    // The size of the picture last drawn (after the drawer's scaling), and its box; empty before
+    // the first.
     QSize drawnFrame() const;
     QRect drawnBox() const;
 
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<X> x_;
     QRect box_;
     QSize expected_;
+    QSize scaledTo_;
     QSize drawnFrame_;
     QRect drawnBox_;
 };

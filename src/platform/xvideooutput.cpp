@@ -405,6 +405,7 @@ void XVideoOutput::attach(GstElement* sink, QWidget* display) {
     xsink_ = gst::adopt(gst_bin_get_by_name(GST_BIN(sink), XSinkName));
     drawer_ = drawerOf(sink);
     rendering_ = QSize();
+    scaledTo_ = QSize();
 
     reporter_ = std::make_shared<Reporter>();
     reporter_->receiver = this;
@@ -480,8 +481,16 @@ bool XVideoOutput::setTarget(const QRect& rect) {
             gst::adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, smoothly.width(),
                                            "height", G_TYPE_INT, smoothly.height(), nullptr));
         if (drawer_) {
-            // The server magnifies the rest of the way; both scalers give frames it draws.
-            rendering_ = RenderedFrameSize(smoothly, shown_.size());
+            // The server magnifies the rest of the way; both scalers give frames it draws. A
+            // smooth scale that leaves the server all the magnifying is the drawer's, done as it
+            // converts (far cheaper than the pipeline's scaler, a 1080p shrink above all).
+            scaledTo_ = RenderedFrameSize(smoothly, shown_.size());
+            const bool drawerScales = smoothly != kept && scaledTo_ == smoothly;
+            rendering_ = drawerScales ? kept : scaledTo_;
+            if (drawerScales)
+                between =
+                    gst::adopt(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, kept.width(),
+                                                   "height", G_TYPE_INT, kept.height(), nullptr));
             g_object_set(across_.get(), "caps", between.get(), nullptr);
             gst::Owned<GstCaps> caps = gst::adopt(
                 gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, rendering_.width(),
@@ -495,7 +504,9 @@ bool XVideoOutput::setTarget(const QRect& rect) {
                 shown_.height(), "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
             g_object_set(filter_.get(), "caps", caps.get(), nullptr);
         }
-        remade = remade || drawnSize() != rendering_;
+        // A frame the drawer scaled for the placement before is made again for this one.
+        remade = remade || drawnSize() != rendering_ ||
+                 (drawer_ && drawer_->holdsOtherwiseScaled(rendering_, scaledTo_));
     }
     placeWindow();
     return remade;
@@ -529,6 +540,7 @@ void XVideoOutput::detach(bool keepPicture) {
     xsink_.reset();
     drawer_.reset();
     rendering_ = QSize();
+    scaledTo_ = QSize();
     cut_ = QMargins();
     if (!keepPicture)
         forgetDisplay();
@@ -686,7 +698,7 @@ void XVideoOutput::placeStage(const QRect& box) {
     }
     if (drawer_) {
         drawer_->setWindow(window_, stage.size());
-        drawer_->place(box, rendering_);
+        drawer_->place(box, rendering_, scaledTo_);
     }
 }
 

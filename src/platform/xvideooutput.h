@@ -108,8 +108,10 @@ private:
     gst::Owned<GstElement> xsink_;
     // The drawer of a rendered sink; null in the pipeline route and while detached.
     std::shared_ptr<StageDrawer> drawer_;
-    // The frame size the pipeline is asked for now; empty until the sink is placed.
+    // The frame size the pipeline is asked for now, and the size the drawer scales those frames
+    // to; empty until the sink is placed.
     QSize rendering_;
+    QSize scaledTo_;
     QPointer<QWidget> display_;
     // The part of the target the window covers, and the source pixels cut off for it.
     QRect shown_;
