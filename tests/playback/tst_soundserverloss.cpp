@@ -66,6 +66,7 @@ private Q_SLOTS:
     void runGoesOnThroughAServerFault_data();
     void runGoesOnThroughAServerFault();
     void serverThatStaysAwayIsSaidOnce();
+    void serverGoesWhilePaused();
 
 private:
     // Runs the rows; the event is called once, the given time after the first movie started
@@ -244,6 +245,37 @@ void TestSoundServerLoss::serverThatStaysAwayIsSaidOnce() {
     QVERIFY2(boxes.texts().size() == 1 &&
                  boxes.texts().first().contains(QStringLiteral("音声なしで再生します")),
              qPrintable(boxes.texts().join(QLatin1String(" | "))));
+}
+
+// The server goes while the operator holds a row of a run: the program answers throughout, the
+// held row ends with a word (at once: its sound stream is gone), and the run goes on to its end,
+// the resume finding nothing left to hold.
+void TestSoundServerLoss::serverGoesWhilePaused() {
+    QString failure;
+    std::unique_ptr<TestPulseServer> pulse = TestPulseServer::start(&failure, true);
+    QVERIFY2(pulse, qPrintable(failure));
+    const Answering answering;
+    const ClosesEveryBox boxes(500);
+    PlayerStage real;
+    PlaylistRun run(real.show, real.sequencer, real.stage, UnopenedMixer());
+    bool finished = false;
+    connect(&run, &PlaylistRun::finished, this, [&finished] { finished = true; });
+    const QList<PlaylistItem> items(2, stepsRow(FixtureKind::ColourStepsShort));
+    QVERIFY(run.start(items));
+    QVERIFY(WaitUntilOpened(real.show));
+    QTRY_COMPARE(real.show.PlaybackState(), Playing);
+    QTest::qWait(500);
+    run.pause();
+    QTRY_VERIFY(real.show.Paused());
+    pulse.reset();
+    QTest::qWait(1500);
+    QVERIFY(real.stage.isVisible());
+    run.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+    QTRY_VERIFY(!real.stage.isVisible());
+    QVERIFY2(answering.worstMs() <= MostUnansweredMs,
+             qPrintable(QString::number(answering.worstMs())));
+    QVERIFY2(boxes.texts().size() == 1, qPrintable(boxes.texts().join(QLatin1String(" | "))));
 }
 
 KESTRUNE_XVFB_TEST_MAIN(TestSoundServerLoss, QApplication)
