@@ -4,6 +4,8 @@
 // or not, after a movie, a blank or a cued row), a hold and a movie replaced during play, the whole
 // sound of each movie is heard, each pitch within 60 ms of its colour, and it ends with the movie.
 // A movie paused 3 s holds its picture and is silent meanwhile, and goes on on its picture's time.
+// The listener is a recorder that can be kept from running on a loaded machine and lose some of
+// the sound (seen once in 100 ms on PipeWire): a play that lost is not read but played again.
 
 #include "core/settingsstore.h"
 #include "playlist/playlistitem.h"
@@ -33,6 +35,7 @@ constexpr double MostFirstOffsetMs = 150;
 constexpr double MostEndOffsetMs = 100;
 constexpr double HeardShare = 0.95;
 constexpr double PauseMs = 3000;
+constexpr int MostPlays = 3;
 
 // A row of a show: "long" (ColourSteps), "short" (ColourStepsShort) or "blank" (2 s).
 PlaylistItem rowOf(const QString& code) {
@@ -60,6 +63,18 @@ private Q_SLOTS:
     void eachMovieHeardWholeOnItsPicture();
 
 private:
+    // One play of a show, as seen and heard, on the steady clock.
+    struct Show {
+        QList<Stretch<StepColour>> seen;
+        QList<Stretch<int>> pitches;
+        double lostMs = 0;
+        double began = 0;
+        double pausedAt = -1;  // when the first movie was paused, if it was
+        double resumedAt = -1; // and resumed
+    };
+    void playShow(const QStringList& rows, bool asRun, int cueMs, bool afterKey, int replaceMs,
+                  int pauseMs, Show* show);
+
     std::unique_ptr<TestPulseServer> pulse_;
     std::unique_ptr<TestEnvironment> env_;
     std::unique_ptr<PlayerStage> real_;
@@ -113,13 +128,8 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture_data() {
         << QStringList{"long", "short"} << true << -1 << false << -1 << 3000;
 }
 
-void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
-    QFETCH(QStringList, rows);
-    QFETCH(bool, asRun);
-    QFETCH(int, cueMs);
-    QFETCH(bool, afterKey);
-    QFETCH(int, replaceMs);
-    QFETCH(int, pauseMs);
+void TestHeardAsSeen::playShow(const QStringList& rows, bool asRun, int cueMs, bool afterKey,
+                               int replaceMs, int pauseMs, Show* show) {
     PlayerSettings.KeyWait = cueMs >= 0;
     PlayerSettings.AfterKey = afterKey;
 
@@ -127,7 +137,8 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
     std::unique_ptr<HeardSound> heard = HeardSound::start(*pulse_, &failure);
     QVERIFY2(heard, qPrintable(failure));
     bool finished = false;
-    connect(run_.get(), &PlaylistRun::finished, this, [&finished] { finished = true; });
+    const QObject listening;
+    connect(run_.get(), &PlaylistRun::finished, &listening, [&finished] { finished = true; });
     QList<PlaylistItem> items;
     for (const QString& code : rows)
         items << rowOf(code);
@@ -190,8 +201,41 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
     QTest::qWait(300);
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1String(" | "))));
 
-    const QList<Stretch<StepColour>> seen = colours.stretches();
-    const QList<Stretch<int>> pitches = heard->pitches(StepPitches());
+    show->seen = colours.stretches();
+    show->pitches = heard->pitches(StepPitches());
+    show->lostMs = heard->lostMs();
+    show->began = began;
+    show->pausedAt = pausedAt;
+    show->resumedAt = resumedAt;
+}
+
+void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
+    QFETCH(QStringList, rows);
+    QFETCH(bool, asRun);
+    QFETCH(int, cueMs);
+    QFETCH(bool, afterKey);
+    QFETCH(int, replaceMs);
+    QFETCH(int, pauseMs);
+
+    // A recording that lost some of the sound cannot time what was heard around the loss: the
+    // show is played again, and a last one that still lost is read with that much more slack.
+    Show show;
+    for (int attempt = 1;; ++attempt) {
+        playShow(rows, asRun, cueMs, afterKey, replaceMs, pauseMs, &show);
+        if (QTest::currentTestFailed())
+            return;
+        if (show.lostMs == 0 || attempt == MostPlays)
+            break;
+        qInfo("Played again: the recording lost %.0f ms.", show.lostMs);
+        cleanup();
+        init();
+    }
+    const double slackMs = show.lostMs;
+    const QList<Stretch<StepColour>>& seen = show.seen;
+    const QList<Stretch<int>>& pitches = show.pitches;
+    const double began = show.began;
+    const double pausedAt = show.pausedAt;
+    const double resumedAt = show.resumedAt;
     const QList<MovieHeardAndSeen> movies = MatchHeardAndSeen(seen, pitches);
     QStringList timeline;
     for (const Stretch<StepColour>& s : seen)
@@ -222,15 +266,15 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
                 if (s.what > 0 && s.fromMs < cut - MostEndOffsetMs)
                     lastHeard = std::max(lastHeard, s.toMs);
             }
-            QVERIFY2(lastHeard <= cut + MostEndOffsetMs, qPrintable(told));
+            QVERIFY2(lastHeard <= cut + MostEndOffsetMs + slackMs, qPrintable(told));
             continue;
         }
         QVERIFY2(movie.whole(), qPrintable(told));
         if (pausedAt >= 0 && i == 0) {
             // Paused, the picture holds its colour and nothing is heard; the step's pitch goes on
             // after it, so the step is heard in two stretches.
-            const double from = pausedAt + MostOffsetMs;
-            const double to = resumedAt - MostOffsetMs;
+            const double from = pausedAt + MostOffsetMs + slackMs;
+            const double to = resumedAt - MostOffsetMs - slackMs;
             bool held = false;
             for (const Stretch<StepColour>& s : seen)
                 held = held || (s.fromMs <= from && s.toMs >= to && s.what == StepColour::Green);
@@ -251,11 +295,12 @@ void TestHeardAsSeen::eachMovieHeardWholeOnItsPicture() {
                      qPrintable(movie.describe(step) + QLatin1String(" || ") + told));
         }
         for (qsizetype i = 0; i < movie.seenMs.size(); ++i) {
-            QVERIFY2(movie.heardMs[i] >= 0 && std::abs(movie.heardMs[i] - movie.seenMs[i]) <=
-                                                  (i == 0 ? MostFirstOffsetMs : MostOffsetMs),
+            QVERIFY2(movie.heardMs[i] >= 0 &&
+                         std::abs(movie.heardMs[i] - movie.seenMs[i]) <=
+                             (i == 0 ? MostFirstOffsetMs : MostOffsetMs) + slackMs,
                      qPrintable(movie.describe(step) + QLatin1String(" || ") + told));
         }
-        QVERIFY2(std::abs(movie.endOffsetMs(step)) <= MostEndOffsetMs,
+        QVERIFY2(std::abs(movie.endOffsetMs(step)) <= MostEndOffsetMs + slackMs,
                  qPrintable(movie.describe(step) + QLatin1String(" || ") + told));
     }
 }

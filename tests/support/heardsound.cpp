@@ -204,6 +204,11 @@ QList<Stretch<int>> HeardSound::pitches(const QList<int>& asked, double minimumM
     return Merged(windows, minimumMs);
 }
 
+double HeardSound::lostMs() const {
+    std::lock_guard lock(recording_->mutex);
+    return timelineOf(recording_->reads).lostMs();
+}
+
 double HeardSound::levelDb(double fromMs, double toMs) const {
     std::vector<int16_t> samples;
     Timeline timeline;

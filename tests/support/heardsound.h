@@ -38,6 +38,9 @@ public:
     // -40 dBFS, else the pitch asked about that holds most of the sound, or -1 when none holds
     // half of it.
     QList<Stretch<int>> pitches(const QList<int>& asked, double minimumMs = 30) const;
+    // How much the recording lost so far, in ms (a recorder or server kept from running on a
+    // loaded machine): around a loss it is not known when what was heard was played.
+    double lostMs() const;
     // The level of what was heard between two moments of the steady clock, as the peak of the
     // sine of the same power, in dBFS (a sine at -23 dBFS reads -23); minus infinity when nothing
     // was recorded then.
