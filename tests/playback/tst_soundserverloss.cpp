@@ -215,9 +215,12 @@ void TestSoundServerLoss::runGoesOnThroughAServerFault() {
     QVERIFY(movies.size() >= rows);
     const MovieHeardAndSeen& last = movies.last();
     QVERIFY2(last.whole(), qPrintable(last.describe(StepMs)));
+    // Where the recorder lost some of the sound (kept from running while the server came back),
+    // what was heard around the loss is timed only to that much.
+    const double slackMs = heard->lostMs();
     for (int step = heardFrom; step < 3; ++step) {
-        QVERIFY2(last.heardLengthMs[step] >= 0.95 * StepMs &&
-                     std::abs(last.heardMs[step] - last.seenMs[step]) <= 60,
+        QVERIFY2(last.heardLengthMs[step] >= 0.95 * StepMs - slackMs &&
+                     std::abs(last.heardMs[step] - last.seenMs[step]) <= 60 + slackMs,
                  qPrintable(last.describe(StepMs)));
     }
 }
