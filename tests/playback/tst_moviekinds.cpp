@@ -217,9 +217,17 @@ void TestMovieKinds::eachKindOnTheStage() {
         QCOMPARE(natural, naturalSize);
         if (!onStage.isNull())
             QCOMPARE(stage.Panel1->geometry(), onStage);
-        if (channels > 0)
-            QTRY_COMPARE_WITH_TIMEOUT(channelsOnTheServer(*server_), QList<int>{channels}, 3000);
-        else
+        if (channels > 0) {
+            // What is checked is the channels, not how soon: on CI a stream once reached the
+            // server a little over 3 s after the play began, with other tests playing beside it.
+            // The time is told when it is long, so that a slow start can be seen in the log.
+            QElapsedTimer sinceStart;
+            sinceStart.start();
+            QTRY_COMPARE_WITH_TIMEOUT(channelsOnTheServer(*server_), QList<int>{channels}, 10000);
+            if (sinceStart.elapsed() > 1000)
+                qInfo() << "the stream reached the sound server" << sinceStart.elapsed()
+                        << "ms after the play began";
+        } else
             QCOMPARE(channelsOnTheServer(*server_), QList<int>());
         QTest::keyClick(&stage, Qt::Key_Space);
     } else {
