@@ -218,9 +218,9 @@ void TestMovieKinds::eachKindOnTheStage() {
         if (!onStage.isNull())
             QCOMPARE(stage.Panel1->geometry(), onStage);
         if (channels > 0) {
-            // What is checked is the channels, not how soon: on CI a stream once reached the
-            // server a little over 3 s after the play began, with other tests playing beside it.
-            // The time is told when it is long, so that a slow start can be seen in the log.
+            // What is checked is the channels, not how soon: on CI a wait of 3 s once ran out just
+            // before the stream was seen, with other tests playing beside it. The time is told when
+            // it is long, so that a slow start can be seen in the log.
             QElapsedTimer sinceStart;
             sinceStart.start();
             QTRY_COMPARE_WITH_TIMEOUT(channelsOnTheServer(*server_), QList<int>{channels}, 10000);
